@@ -1,0 +1,136 @@
+#include "RowStyledTableView.h"
+
+#include "HeaderCellView.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
+
+namespace {
+
+// The platform style, minus the frame it draws around the current row or cell.
+class NoFocusFrameStyle : public QProxyStyle
+{
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element == PE_FrameFocusRect)
+            return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+} // namespace
+
+void clearSelectionHighlight(QWidget *view)
+{
+    auto *style = new NoFocusFrameStyle;
+    style->setParent(view);
+    view->setStyle(style);
+
+    QPalette palette = view->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setBrush(group, QPalette::Highlight, Qt::transparent);
+        palette.setColor(group, QPalette::HighlightedText, palette.color(group, QPalette::Text));
+    }
+    view->setPalette(palette);
+}
+
+RowStyledTableView::RowStyledTableView(const RowStyle &style, QWidget *parent)
+    : QTableView(parent)
+    , m_rowStyle(style)
+{
+    clearSelectionHighlight(this);
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Base, style.evenFill);
+    viewport()->setPalette(palette);
+    setShowGrid(false);
+    setWordWrap(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Smooth scrolling, and no scroll range left over when the columns exactly fill the width.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(true);
+}
+
+void RowStyledTableView::setRowNum(int row)
+{
+    if (row == m_rowNum)
+        return;
+    m_rowNum = row;
+    viewport()->update();
+}
+
+void RowStyledTableView::installHeaderCells(HeaderCellView *header, int height)
+{
+    m_headerCellView = header;
+    setHorizontalHeader(header);
+    header->setStretchLastSection(true);
+    header->setFixedHeight(height);
+}
+
+void RowStyledTableView::paintEvent(QPaintEvent *event)
+{
+    // Backgrounds first, then the cells over them. Nothing here asks for another paint: the view
+    // is repainted when the stored row or the data changes, not on every frame.
+    if (model()) {
+        QPainter painter(viewport());
+        painter.setClipRegion(event->region());
+        const QRect area = event->rect();
+        const int rows = model()->rowCount(rootIndex());
+        int first = rowAt(area.top());
+        int last = rowAt(area.bottom());
+        if (first < 0)
+            first = 0;
+        if (last < 0)
+            last = rows - 1;
+        for (int row = first; row <= last && row < rows; ++row) {
+            if (isRowHidden(row))
+                continue;
+            const QRect rect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row));
+            m_rowStyle.paintRow(&painter, rect, row, m_rowNum);
+        }
+    }
+    QTableView::paintEvent(event);
+}
+
+void RowStyledTableView::rightMouseDown(QMouseEvent *event)
+{
+    Q_UNUSED(event);
+}
+
+void RowStyledTableView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton && handlesRightClicks()) {
+        rightMouseDown(event);
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void RowStyledTableView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A quick second right click is a right click too.
+    if (event->button() == Qt::RightButton && handlesRightClicks()) {
+        rightMouseDown(event);
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void RowStyledTableView::contextMenuEvent(QContextMenuEvent *event)
+{
+    // Tables that hand right clicks to their owner show no menu of their own, nor let one bubble up.
+    if (handlesRightClicks()) {
+        event->accept();
+        return;
+    }
+    QTableView::contextMenuEvent(event);
+}
