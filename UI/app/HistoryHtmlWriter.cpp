@@ -1,6 +1,8 @@
 #include "HistoryHtmlWriter.h"
 
-#include <QSaveFile>
+#include "platform/UserFile.h"
+
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
@@ -10,9 +12,30 @@ QString blanks(int count)
     return QString(count, QLatin1Char(' '));
 }
 
+// Characters XML does not allow at all (most C0 controls, U+FFFE, U+FFFF and halves of surrogate
+// pairs standing alone) cannot even be escaped: each becomes U+FFFD, so every page stays readable.
+QString withoutForbiddenCharacters(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out.append(text.at(i));
+            out.append(text.at(++i));
+            continue;
+        }
+        const bool allowed = (c >= 0x20 || c == 0x09 || c == 0x0a || c == 0x0d) && !QChar::isSurrogate(c) &&
+                             c != 0xfffe && c != 0xffff;
+        out.append(allowed ? QChar(c) : QChar(QChar::ReplacementCharacter));
+    }
+    return out;
+}
+
 QString escaped(const QString &text)
 {
-    return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
+    return withoutForbiddenCharacters(text).toHtmlEscaped().replace(QLatin1Char('\''),
+                                                                    QLatin1String("&#39;"));
 }
 
 QString cell(const DoDataBase::Record &record, const QString &key)
@@ -29,18 +52,21 @@ QString HistoryHtmlWriter::head()
                        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">"),
         QStringLiteral("<html xmlns=\"http://www.w3.org/1999/xhtml\">"),
         QStringLiteral("<head>"),
-        QStringLiteral("<meta content=\"initial-scale=1.0,user-scalable=no,maximum-scale=1,width=device-width\" "
-                       "name=\"viewport\" />"),
+        QStringLiteral(
+            "<meta content=\"initial-scale=1.0,user-scalable=no,maximum-scale=1,width=device-width\" "
+            "name=\"viewport\" />"),
         QStringLiteral("<meta content=\"telephone=no\" name=\"format-detection\" />"),
         QStringLiteral("<meta content=\"black\" name=\"apple-mobile-web-app-status-bar-style\" />"),
         QStringLiteral("<meta content=\"yes\" name=\"apple-mobile-web-app-capable\" />"),
         QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" />"),
         QStringLiteral("<title>Erasure History</title>"),
         QStringLiteral("<style>"),
-        QStringLiteral("table,table tr th, table tr td { border:1px solid #2A304E; font-family:Segoe,  \"Segoe UI \","
-                       "  \"DejaVu Sans \",  \"Trebuchet MS \", Verdana, sans-serif; }"),
-        QStringLiteral("table { width: 800px; min-height: 25px; line-height: 25px; border-collapse: collapse; "
-                       "margin:0 auto; font-size:12px; color:#2A304E;}"),
+        QStringLiteral(
+            "table,table tr th, table tr td { border:1px solid #2A304E; font-family:Segoe,  \"Segoe UI \","
+            "  \"DejaVu Sans \",  \"Trebuchet MS \", Verdana, sans-serif; }"),
+        QStringLiteral(
+            "table { width: 800px; min-height: 25px; line-height: 25px; border-collapse: collapse; "
+            "margin:0 auto; font-size:12px; color:#2A304E;}"),
         QStringLiteral("td { padding:4px 12px;}"),
         QStringLiteral("th { padding:4px 12px; background-color:#767C9A; color:#fff;}"),
         QStringLiteral(".title { background-color:#7FCFDC; text-align:center; color:#fff;}"),
@@ -55,8 +81,9 @@ QString HistoryHtmlWriter::head()
 
 QString HistoryHtmlWriter::runRow(const QString &runKey)
 {
-    return QStringLiteral("<tr>") + blanks(24) + QStringLiteral("<th colspan=\"3\">%1</th>").arg(escaped(runKey))
-         + blanks(25) + QStringLiteral("</tr>");
+    return QStringLiteral("<tr>") + blanks(24) +
+           QStringLiteral("<th colspan=\"3\">%1</th>").arg(escaped(runKey)) + blanks(25) +
+           QStringLiteral("</tr>");
 }
 
 QString HistoryHtmlWriter::recordRow(const DoDataBase::Record &record)
@@ -71,7 +98,8 @@ QString HistoryHtmlWriter::recordRow(const DoDataBase::Record &record)
 
 QString HistoryHtmlWriter::tail()
 {
-    return QStringLiteral("</table>") + blanks(5) + QStringLiteral("</body>") + blanks(6) + QStringLiteral("</html>");
+    return QStringLiteral("</table>") + blanks(5) + QStringLiteral("</body>") + blanks(6) +
+           QStringLiteral("</html>");
 }
 
 QString HistoryHtmlWriter::htmlForRun(const QString &runKey, const DoDataBase::RecordList &records)
@@ -84,13 +112,8 @@ QString HistoryHtmlWriter::htmlForRun(const QString &runKey, const DoDataBase::R
 
 bool HistoryHtmlWriter::writeAtomically(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // The page names erased files: it is the person's, readable by them alone.
+    UserFile::Options options;
+    options.mode = 0600;
+    return UserFile::writeAtomically(QFileInfo(path).absoluteFilePath(), text.toUtf8(), options);
 }
