@@ -52,9 +52,14 @@ bool AnchoredPath::fail(int error)
 
 QString AnchoredPath::failureText() const
 {
+    return m_path + QStringLiteral(": ") + failureReason();
+}
+
+QString AnchoredPath::failureReason() const
+{
     if (!m_reason.isEmpty())
-        return m_path + QStringLiteral(": ") + m_reason + QStringLiteral("; left alone");
-    return m_path + QStringLiteral(": ") + QString::fromLocal8Bit(base::errorText(m_error).c_str());
+        return m_reason + QStringLiteral("; left alone");
+    return QString::fromLocal8Bit(base::errorText(m_error).c_str());
 }
 
 bool AnchoredPath::examine(struct stat &info)
@@ -73,14 +78,13 @@ bool AnchoredPath::examine(struct stat &info)
 QString AnchoredPath::systemFileSystemReason()
 {
     if (!isOpen())
-        return failureText();
+        return failureReason();
     const base::Descriptor entry(::openat(folderFd(), leaf(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!entry.valid()) {
         fail(errno);
-        return failureText();
+        return failureReason();
     }
-    const std::string reason = srm::storage::systemFileSystem(entry.get());
-    return reason.empty() ? QString() : m_path + QStringLiteral(": ") + QString::fromStdString(reason);
+    return QString::fromStdString(srm::storage::systemFileSystem(entry.get()));
 }
 
 bool AnchoredPath::removeEntry(bool isFolder)

@@ -24,6 +24,8 @@ public:
     int error() const { return m_error; }
     // One line for the log: the path and why the last call failed.
     QString failureText() const;
+    // Why the last call failed, without the path: what the person reads beside the item's name.
+    QString failureReason() const;
     int folderFd() const { return m_folder.get(); }
     const char *leaf() const { return m_leaf.constData(); }
 
@@ -31,7 +33,8 @@ public:
     // ended in a slash (which asks for a folder) and the entry is not one.
     bool examine(struct stat &info);
     // Why nothing may be written where the entry lies (a system file system such as sysfs or
-    // efivarfs), or empty when it may; judged without opening the entry for anything.
+    // efivarfs), without the path, or empty when it may; judged without opening the entry for
+    // anything.
     QString systemFileSystemReason();
     // Removes a non-folder entry (a link goes, its target stays) or an empty folder, then checks
     // that the name is gone.

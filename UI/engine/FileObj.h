@@ -30,6 +30,10 @@ public:
     void setIsSelect(bool isSelect) { m_isSelect = isSelect; }
     QString failStr() const { return m_failStr; }
     void setFailStr(const QString &failStr) { m_failStr = failStr; }
+    // Why the erasure worker failed the item, in plain words and without its path (the window
+    // shows it beside the name); empty for an item that did not fail.
+    QString failReason() const { return m_failReason; }
+    void setFailReason(const QString &reason) { m_failReason = reason; }
 
     bool isSymbolicLink() const { return m_isSymbolicLink; }
     void setIsSymbolicLink(bool value) { m_isSymbolicLink = value; }
@@ -57,6 +61,7 @@ private:
     bool m_isDir = false;
     bool m_isSelect = false;
     QString m_failStr;
+    QString m_failReason;
     bool m_isSymbolicLink = false;
     bool m_isSSD = false;
     QString m_refusal;

@@ -3,6 +3,8 @@
 #include "AnchoredPath.h"
 #include "EraserBatch.h"
 #include "JournalScrub.h"
+#include "PutOffRemovals.h"
+#include "RemovalRule.h"
 #include "RootFolder.h"
 #include "base/EraseMethods.h"
 #include "platform/Bundle.h"
@@ -28,8 +30,6 @@ namespace {
 const QString kSuccess = QStringLiteral("Success");
 const QString kFail = QStringLiteral("Fail");
 
-// Whether the item could be removed from its folder: the folder must be writable and searchable,
-// and a sticky folder lets only the owners of the item or of the folder remove it.
 // The journal scrub reports from the thread that ends the run, too; the log's sink may belong to
 // the window, so lines go through the main thread.
 void logFromAnyThread(const std::string &line)
@@ -40,24 +40,6 @@ void logFromAnyThread(const std::string &line)
         platform::log(text);
     else
         QMetaObject::invokeMethod(application, [text] { platform::log(text); }, Qt::QueuedConnection);
-}
-
-bool isDeletableFileAtPath(AnchoredPath &anchored)
-{
-    struct stat folder
-    {
-    };
-    struct stat item
-    {
-    };
-    if (!anchored.isOpen() || ::fstat(anchored.folderFd(), &folder) != 0 ||
-        ::faccessat(anchored.folderFd(), ".", W_OK | X_OK, 0) != 0)
-        return false;
-    if ((folder.st_mode & S_ISVTX) && anchored.examine(item)) {
-        const uid_t me = ::geteuid();
-        return me == 0 || item.st_uid == me || folder.st_uid == me;
-    }
-    return true;
 }
 
 } // namespace
@@ -105,12 +87,7 @@ void RemoveFileAndFolder::benginToTraskWithArr(const FileObjList &arr)
     ++m_run;
     m_idx = 0;
     m_journals = std::make_shared<srm::JournalScrub>(logFromAnyThread);
-    // Where removed names stay in folder blocks, the worker's own removals wait for the end of the
-    // run, after its tool's (which it orders itself, see removePutOffNow).
-    m_journals->setRemovalsDeferred(true, true);
-    m_putOff = std::make_shared<PutOffList>();
-    m_removalsDue = false;
-    m_failedUnder.clear();
+    m_putOff = std::make_shared<PutOffRemovals>(m_journals);
     if (m_allFilesArr.isEmpty()) {
         // Nothing to erase: the owner still expects every run it starts to end.
         m_idx = -1;
@@ -180,75 +157,107 @@ void RemoveFileAndFolder::processCurrentItem()
         finishRun();
         return;
     }
-    if (m_removalsDue) {
+    if (m_putOff && m_putOff->due()) {
         removePutOffNow();
         return;
     }
     const FileObjPtr item = m_allFilesArr.at(m_idx);
-    const QString path = item->url();
-
-    if (!item->refusal().isEmpty()) {
-        failItem(item, item->refusal());
-        return;
-    }
     // What the item is, is read from the disk now, not from what was recorded when it was listed.
-    auto held = std::make_unique<AnchoredPath>(path);
-    AnchoredPath &anchored = *held;
-    struct stat info
-    {
-    };
-    if (!anchored.examine(info)) {
-        QString reason = anchored.failureText();
-        if (anchored.error() == ENOENT && path.contains(QChar::ReplacementCharacter))
-            reason += QStringLiteral(
-                " (its name held bytes that are not text and may not have survived the way here)");
-        failItem(item, reason);
+    auto held = std::make_unique<AnchoredPath>(item->url());
+    const EraseJudge::Decision decision = judge(m_idx, *held, EraseJudge::Position::InTurn);
+    switch (decision.action) {
+    case EraseJudge::Action::RemoveFolder:
+        removeFolderInTurn(item, std::move(held), decision.entry);
+        return;
+    case EraseJudge::Action::RemoveEntry:
+        removeEntryInTurn(item, *held, decision.entry);
+        return;
+    case EraseJudge::Action::HandToTool:
+        handToEraser(item, std::move(held), decision);
+        return;
+    default: // refused: left as it is
+        refuse(item, decision);
         return;
     }
-    const QString systemReason = anchored.systemFileSystemReason();
-    if (!systemReason.isEmpty()) {
-        failItem(item, systemReason);
-        return;
-    }
+}
 
-    if (S_ISDIR(info.st_mode)) {
-        if (!item->isDir())
-            failItem(item,
-                     path + QStringLiteral(" is a folder but was listed as something else; left alone"));
-        else if (RootFolder::isRoot(info.st_dev, info.st_ino))
-            failItem(item, path + QStringLiteral(" is the root folder; left alone"));
-        else if (putOffRemoval(item, anchored, info))
-            return;
-        else if (m_pEraser && !m_pEraser->hasEnded() &&
-                 srm::JournalScrub::putsRemovalsOff(anchored.folderFd()))
-            awaitBatchEnd(); // the tool removes the files it erased there when it ends
-        else
-            settleThenRemoveFolder(item, std::move(held), info);
-        return;
+EraseJudge::Decision RemoveFileAndFolder::judge(qsizetype index, AnchoredPath &anchored,
+                                                EraseJudge::Position position)
+{
+    const FileObj &item = *m_allFilesArr.at(index);
+    const EraseJudge::Listing listing{item.url(), item.isDir(), item.refusal()};
+    EraseJudge::Facts facts = examine(index, anchored);
+    EraseJudge::Decision decision = EraseJudge::decide(listing, facts, position);
+    if (decision.action != EraseJudge::Action::ProbeWrite)
+        return decision;
+    // Opened only once nothing else stands in the way (never on a system file system, say);
+    // non-blocking, so a FIFO swapped in cannot hang the window, and never through a link.
+    const base::Descriptor fd = anchored.openForWriting();
+    facts.write = fd.valid()                    ? EraseJudge::Facts::Write::Opened
+                  : anchored.error() == EACCES ? EraseJudge::Facts::Write::Denied
+                                               : EraseJudge::Facts::Write::Refused;
+    return EraseJudge::decide(listing, facts, position);
+}
+
+EraseJudge::Facts RemoveFileAndFolder::examine(qsizetype index, AnchoredPath &anchored)
+{
+    const FileObj &item = *m_allFilesArr.at(index);
+    EraseJudge::Facts facts;
+    facts.reached = anchored.isOpen();
+    // An item refused when the list was made is not looked at again.
+    if (!item.refusal().isEmpty())
+        return facts;
+    if (!anchored.examine(facts.entry)) {
+        facts.examineError = anchored.error();
+        facts.unexamined = anchored.failureReason();
+        return facts;
     }
-    if (item->isDir()) {
-        failItem(item, path + QStringLiteral(" was listed as a folder but is no longer one; left alone"));
-        return;
-    }
-    if (S_ISREG(info.st_mode) && info.st_size > 0) {
-        handToEraser(item, std::move(held), info);
-        return;
-    }
-    // An empty file, a link (never its target) or a special file: nothing of its own to overwrite,
-    // and a device node must never reach the tool, which would overwrite the device.
+    facts.examined = true;
+    facts.systemFileSystem = anchored.systemFileSystemReason();
+    facts.isRootFolder = S_ISDIR(facts.entry.st_mode) && RootFolder::isRoot(facts.entry.st_dev, facts.entry.st_ino);
+    facts.notRemovable = QString::fromStdString(srm::removal::whyNotRemovable(anchored.folderFd(), facts.entry));
+    if (S_ISREG(facts.entry.st_mode) && facts.entry.st_size > 0)
+        facts.chosenNames = chosenNames(index, facts.entry);
+    return facts;
+}
+
+void RemoveFileAndFolder::refuse(const FileObjPtr &item, const EraseJudge::Decision &decision)
+{
+    const QString path = item->url();
+    QString logLine = path + QStringLiteral(": ") + decision.reason;
+    if (decision.ground == EraseJudge::Ground::Listing)
+        logLine = item->refusal();
+    else if (decision.ground == EraseJudge::Ground::NotRemovable)
+        logLine = QStringLiteral("--没有权限--------") + logLine;
+    failItem(item, decision.reason, logLine);
+}
+
+void RemoveFileAndFolder::removeEntryInTurn(const FileObjPtr &item, AnchoredPath &anchored, const struct stat &info)
+{
     if (putOffRemoval(item, anchored, info))
         return;
     m_journals->touch(anchored.folderFd());
     if (anchored.removeEntry(false)) {
-        platform::log(QStringLiteral("rm file sec ") + path);
+        platform::log(QStringLiteral("rm file sec ") + item->url());
         succeedItem(item);
     } else {
-        failItem(item, QStringLiteral("rm file fail ") + anchored.failureText());
+        failItem(item, anchored.failureReason(), QStringLiteral("rm file fail ") + anchored.failureText());
     }
 }
 
+void RemoveFileAndFolder::removeFolderInTurn(const FileObjPtr &item, std::unique_ptr<AnchoredPath> held,
+                                             const struct stat &folder)
+{
+    if (putOffRemoval(item, *held, folder))
+        return;
+    if (m_pEraser && !m_pEraser->hasEnded() && srm::JournalScrub::putsRemovalsOff(held->folderFd()))
+        awaitBatchEnd(); // the tool removes the files it erased there when it ends
+    else
+        settleThenRemoveFolder(item, std::move(held), folder);
+}
+
 void RemoveFileAndFolder::handToEraser(const FileObjPtr &item, std::unique_ptr<AnchoredPath> held,
-                                       const struct stat &info)
+                                       const EraseJudge::Decision &decision)
 {
     AnchoredPath &anchored = *held;
     const QString path = item->url();
@@ -258,20 +267,23 @@ void RemoveFileAndFolder::handToEraser(const FileObjPtr &item, std::unique_ptr<A
         awaitBatchEnd();
         return;
     }
-    // Checked before the tool starts, so that a file it could not remove is not overwritten either.
-    if (!isDeletableFileAtPath(anchored) || !checkPermissions(anchored)) {
-        failItem(item, QStringLiteral("--没有权限--------") + path);
+    if (decision.makeOwnerWritable && !anchored.makeOwnerWritable()) {
+        failItem(item,
+                 QStringLiteral("cannot be opened for writing, and its permissions could not be changed (") +
+                     anchored.failureReason() + QStringLiteral("); left alone"),
+                 QStringLiteral("--没有权限--------") + anchored.failureText());
         return;
     }
-    // Marks (immutable, append-only) are the tool's to clear, on the file it has checked.
     m_filePathStr = path;
     m_journals->touch(anchored.folderFd());
     if (!ensureBatch(flag)) {
-        failItem(item, QStringLiteral("srm could not be started for ") + path);
+        failItem(item, QStringLiteral("could not be handed to the overwrite tool, which did not start; left alone"),
+                 QStringLiteral("srm could not be started for ") + path);
         return;
     }
-    if (!sendToEraser(m_idx, std::move(held), info)) {
-        failItem(item, QStringLiteral("srm could not be handed ") + path);
+    if (!sendToEraser(m_idx, std::move(held), decision)) {
+        failItem(item, QStringLiteral("could not be handed to the overwrite tool; left alone"),
+                 QStringLiteral("srm could not be handed ") + path);
         return;
     }
     lookAhead();
@@ -285,42 +297,26 @@ void RemoveFileAndFolder::lookAhead()
     for (qsizetype next = m_handed.back().listIndex + 1;
          next < m_allFilesArr.size() && m_handed.size() < size_t(kLookAhead); ++next) {
         const FileObjPtr &item = m_allFilesArr.at(next);
-        // A folder is removed in its turn, once every answer before it is in, and a refused item
-        // is never touched: neither needs the tool to wait for it. Where a folder can go only once
-        // the tool has ended, the tool is fed no further: it ends there.
-        if (!item->refusal().isEmpty())
-            continue;
-        if (item->isDir()) {
-            // On XFS the folder's removal is put off to the end of the run, after the tool's.
-            const AnchoredPath folder(item->url());
-            if (!folder.isOpen())
-                return;
-            continue;
-        }
-        if (eraserFlag(item->isSSD(), m_eraserTimes) != m_pEraser->flag())
-            return;
-        // Only a file that needs nothing changed goes early; anything else waits for its turn.
         auto held = std::make_unique<AnchoredPath>(item->url());
-        AnchoredPath &anchored = *held;
-        struct stat info
-        {
-        };
-        if (!anchored.examine(info) || !S_ISREG(info.st_mode) || info.st_size == 0 ||
-            !anchored.systemFileSystemReason().isEmpty() || !isDeletableFileAtPath(anchored))
+        const EraseJudge::Decision decision = judge(next, *held, EraseJudge::Position::Ahead);
+        if (decision.action == EraseJudge::Action::PassOver)
+            continue;
+        // Where a folder can go only once the tool has ended, or a file needs another flag string,
+        // the tool is fed no further: it ends there.
+        if (decision.action != EraseJudge::Action::HandToTool ||
+            eraserFlag(item->isSSD(), m_eraserTimes) != m_pEraser->flag())
             return;
-        if (!anchored.openForWriting().valid())
-            return;
-        m_journals->touch(anchored.folderFd());
-        if (!sendToEraser(next, std::move(held), info))
+        m_journals->touch(held->folderFd());
+        if (!sendToEraser(next, std::move(held), decision))
             return;
     }
 }
 
 bool RemoveFileAndFolder::sendToEraser(qsizetype index, std::unique_ptr<AnchoredPath> anchored,
-                                       const struct stat &info)
+                                       const EraseJudge::Decision &decision)
 {
-    if (!m_pEraser->send(m_allFilesArr.at(index)->url(), quint64(info.st_dev), quint64(info.st_ino),
-                         chosenNames(index, info)))
+    if (!m_pEraser->send(m_allFilesArr.at(index)->url(), quint64(decision.entry.st_dev),
+                         quint64(decision.entry.st_ino), decision.names))
         return false;
     m_handed.push_back(Handed{index, m_pEraser->sentCount() - 1, std::move(anchored)});
     return true;
@@ -351,6 +347,10 @@ quint64 RemoveFileAndFolder::chosenNames(qsizetype index, const struct stat &inf
     const auto found = m_linkedNames.find({quint64(info.st_dev), quint64(info.st_ino)});
     if (found == m_linkedNames.end())
         return names;
+    if (m_namesHook)
+        m_namesHook();
+    // Each name counts only if it still shows the very file examined: a name the disk gave to
+    // another file since would let the tool empty what an unchosen name still shows.
     for (const qsizetype other : found->second) {
         if (other <= index)
             continue;
@@ -377,12 +377,13 @@ void RemoveFileAndFolder::takeAnswer()
         m_deleteErrorArr.append(item);
         QPointer<RemoveFileAndFolder> self(this);
         if (!answer.ok)
-            markFailed(item,
+            markFailed(item, QStringLiteral("could not be erased: ") + answer.reason,
                        QStringLiteral("srm could not erase ") + path + QStringLiteral(": ") + answer.reason);
         else if (anchored->isGone())
-            item->setFailStr(kSuccess);
+            markSucceeded(item);
         else
-            markFailed(item, path + QStringLiteral(" is still there after srm erased it"));
+            markFailed(item, QStringLiteral("is still there after the overwrite tool erased it"),
+                       path + QStringLiteral(" is still there after srm erased it"));
         if (self)
             doneErasing();
         return;
@@ -397,9 +398,10 @@ void RemoveFileAndFolder::takeAnswer()
     m_deleteErrorArr.append(item);
     QPointer<RemoveFileAndFolder> self(this);
     if (anchored->isGone())
-        item->setFailStr(kSuccess);
+        markSucceeded(item);
     else
-        markFailed(item, QStringLiteral("srm ended before it had erased ") + path);
+        markFailed(item, QStringLiteral("was not erased: the overwrite tool ended before it came to it"),
+                   QStringLiteral("srm ended before it had erased ") + path);
     if (self)
         doneErasing();
 }
@@ -504,7 +506,7 @@ void RemoveFileAndFolder::settleThenRemoveFolder(const FileObjPtr &item, std::un
         m_settling = false;
         const QString reason = watcher->result();
         if (!reason.isEmpty())
-            failItem(item, item->url() + QStringLiteral(": ") + reason);
+            failItem(item, reason, item->url() + QStringLiteral(": ") + reason);
         else
             removeFolder(item, *path);
     });
@@ -524,34 +526,20 @@ void RemoveFileAndFolder::settleThenRemoveFolder(const FileObjPtr &item, std::un
 void RemoveFileAndFolder::removeFolder(const FileObjPtr &item, AnchoredPath &anchored)
 {
     m_journals->touch(anchored.folderFd());
-    if (!anchored.removeEntry(true))
-        failItem(item, anchored.error() == ENOTEMPTY || anchored.error() == EEXIST
-                           ? item->url() + QStringLiteral(" still holds entries; left in place")
-                           : anchored.failureText());
-    else
+    if (anchored.removeEntry(true))
         succeedItem(item);
+    else if (anchored.error() == ENOTEMPTY || anchored.error() == EEXIST)
+        failItem(item, QStringLiteral("still holds entries; left in place"),
+                 item->url() + QStringLiteral(" still holds entries; left in place"));
+    else
+        failItem(item, anchored.failureReason(), anchored.failureText());
 }
 
 bool RemoveFileAndFolder::putOffRemoval(const FileObjPtr &item, AnchoredPath &anchored, const struct stat &info)
 {
-    if (!srm::JournalScrub::putsRemovalsOff(anchored.folderFd()))
+    if (!m_putOff || !m_putOff->putOff(item, anchored.folderFd(), anchored.leaf(), info))
         return false;
-    // A folder that keeps a failed item is not renamed: its removal is tried as it is, and fails.
-    QString path = item->url();
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    if (S_ISDIR(info.st_mode) && m_failedUnder.contains(path))
-        return false;
-    m_putOff->push_back(PutOff{item});
-    srm::JournalScrub::Done done = [putOff = m_putOff, index = m_putOff->size() - 1](const std::string &reason) {
-        (*putOff)[index].reason = reason;
-    };
-    if (!m_journals->deferEntryRemoval(anchored.folderFd(), anchored.leaf(), info, std::move(done))) {
-        m_putOff->pop_back();
-        return false;
-    }
-    m_removalsDue = m_journals->wantsRemovalsNow();
-    // Its result comes once it is gone (judgePutOff).
+    // Its result comes once it is gone, at the end of the run.
     m_deleteErrorArr.append(item);
     doneErasing();
     return true;
@@ -571,51 +559,43 @@ void RemoveFileAndFolder::removePutOffNow()
         if (run != m_run)
             return;
         m_settling = false;
-        m_removalsDue = false;
+        if (m_putOff)
+            m_putOff->removedNow();
         runTaskWithPath();
     });
-    watcher->setFuture(QtConcurrent::run([journals = m_journals] { journals->removeDeferredNow(); }));
+    watcher->setFuture(QtConcurrent::run([putOff = m_putOff] { putOff->removeNow(); }));
 }
 
-void RemoveFileAndFolder::judgePutOff(const PutOffList &putOff)
+void RemoveFileAndFolder::markFailed(const FileObjPtr &item, const QString &reason, const QString &logLine)
 {
-    for (const PutOff &entry : putOff) {
-        if (entry.reason.empty()) {
-            if (!entry.item->isDir())
-                platform::log(QStringLiteral("rm file sec ") + entry.item->url());
-            entry.item->setFailStr(kSuccess);
-        } else {
-            markFailed(entry.item, entry.item->url() + QStringLiteral(": ") + QString::fromStdString(entry.reason));
-        }
-    }
-}
-
-void RemoveFileAndFolder::markFailed(const FileObjPtr &item, const QString &reason)
-{
-    if (!reason.isEmpty())
-        platform::log(reason);
-    // The folders above it keep it: none of them may be renamed on its way out.
-    for (QString above = item->url(); above.lastIndexOf(QLatin1Char('/')) > 0;) {
-        above.truncate(above.lastIndexOf(QLatin1Char('/')));
-        m_failedUnder.insert(above);
-    }
+    if (!logLine.isEmpty())
+        platform::log(logLine);
+    if (m_putOff)
+        m_putOff->noteFailed(item->url());
     item->setFailStr(kFail);
+    item->setFailReason(reason);
     if (auto *d = delegate())
         d->haveFailEraser();
 }
 
-void RemoveFileAndFolder::failItem(const FileObjPtr &item, const QString &reason)
+void RemoveFileAndFolder::markSucceeded(const FileObjPtr &item)
+{
+    item->setFailStr(kSuccess);
+    item->setFailReason({});
+}
+
+void RemoveFileAndFolder::failItem(const FileObjPtr &item, const QString &reason, const QString &logLine)
 {
     m_deleteErrorArr.append(item);
     QPointer<RemoveFileAndFolder> self(this);
-    markFailed(item, reason);
+    markFailed(item, reason, logLine);
     if (self)
         doneErasing();
 }
 
 void RemoveFileAndFolder::succeedItem(const FileObjPtr &item)
 {
-    item->setFailStr(kSuccess);
+    markSucceeded(item);
     m_deleteErrorArr.append(item);
     doneErasing();
 }
@@ -670,7 +650,7 @@ void RemoveFileAndFolder::finishRun()
     // can take a second on a large journal, so it runs beside the window, and the run ends (on
     // this thread) only once it is done. The work owns what it needs: it outlives this object.
     std::shared_ptr<srm::JournalScrub> journals(std::move(m_journals));
-    std::shared_ptr<PutOffList> putOff(std::move(m_putOff));
+    std::shared_ptr<PutOffRemovals> putOff(std::move(m_putOff));
     const FileObjList done = m_deleteErrorArr;
     if (!journals || journals->untouched()) {
         if (auto *d = delegate())
@@ -683,7 +663,16 @@ void RemoveFileAndFolder::finishRun()
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, done, putOff] {
         QPointer<RemoveFileAndFolder> self(this);
         if (putOff)
-            judgePutOff(*putOff);
+            putOff->judge(
+                [](const FileObjPtr &item) {
+                    if (!item->isDir())
+                        platform::log(QStringLiteral("rm file sec ") + item->url());
+                    markSucceeded(item);
+                },
+                [this, self](const FileObjPtr &item, const QString &reason) {
+                    if (self)
+                        markFailed(item, reason, item->url() + QStringLiteral(": ") + reason);
+                });
         if (!self)
             return;
         if (auto *d = delegate())
@@ -723,11 +712,6 @@ QString RemoveFileAndFolder::eraserFlag(bool isSSD, int eraserTimes)
 bool RemoveFileAndFolder::checkPermissions(const QString &path)
 {
     AnchoredPath anchored(path);
-    return checkPermissions(anchored);
-}
-
-bool RemoveFileAndFolder::checkPermissions(AnchoredPath &anchored)
-{
     // Non-blocking, so a FIFO without a reader cannot hang the window; never through a link.
     const base::Descriptor fd = anchored.openForWriting();
     if (!fd.valid() && anchored.error() == EACCES)

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "DelegateRef.h"
+#include "EraseJudge.h"
 #include "FileObj.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
-
-#include <QSet>
 
 #include <deque>
 #include <functional>
@@ -20,6 +19,7 @@
 
 class AnchoredPath;
 class EraserBatch;
+class PutOffRemovals;
 namespace srm {
 class JournalScrub;
 }
@@ -56,13 +56,16 @@ public:
 // keeps removed names in its folders' blocks, what the worker removes itself (empty files, links,
 // emptied folders) is renamed at random in its turn and removed only once the room it left is
 // filled and written home, at the end of the run (or when too many folders wait): such an item
-// gets its result then, once it is gone. A folder holding an item that failed is not renamed.
+// gets its result then, once it is gone. A folder holding an item that failed is not renamed
+// (PutOffRemovals keeps that account).
 //
-// Each file goes to the tool with the identity it was examined with and the count of its names
-// the run chose from there on: the tool erases that file or nothing, and leaves alone a file that
-// other, unchosen names still show. Nothing on a system file system (sysfs, efivarfs...) is
-// opened for writing or removed. However many items are removed without the tool, the worker
-// steps back to the event loop at least every kSliceMs, so the window repaints and Stop is seen.
+// What is done with an item is decided by EraseJudge from what was examined of it, in its turn
+// and for every file handed to the tool ahead of its turn alike; examining (the system calls) is
+// done here. Each file goes to the tool with the identity it was examined with and the count of
+// its names the run chose from there on: the tool erases that file or nothing, and leaves alone a
+// file that other, unchosen names still show. A failed item keeps its reason in failReason().
+// However many items are removed without the tool, the worker steps back to the event loop at
+// least every kSliceMs, so the window repaints and Stop is seen.
 class RemoveFileAndFolder : public QObject
 {
     Q_OBJECT
@@ -100,6 +103,9 @@ public:
     void setFlushHook(std::function<void()> hook) { m_flushHook = std::move(hook); }
     // For tests: called on the thread that writes a journal home before a folder goes, before it does.
     void setSettleHook(std::function<void()> hook) { m_settleHook = std::move(hook); }
+    // For tests: called when the other names of a file in the list were found, before each is
+    // examined and counted.
+    void setNamesHook(std::function<void()> hook) { m_namesHook = std::move(hook); }
 
     // How many files may be handed to the tool ahead of the one whose result is awaited.
     static constexpr int kLookAhead = 32;
@@ -117,16 +123,24 @@ private:
     };
 
     void processCurrentItem();
+    // Examines the item at index through anchored and has it judged.
+    EraseJudge::Decision judge(qsizetype index, AnchoredPath &anchored, EraseJudge::Position position);
+    // What the judge decides on, read from the disk (no link followed) and nothing changed.
+    EraseJudge::Facts examine(qsizetype index, AnchoredPath &anchored);
+    void refuse(const FileObjPtr &item, const EraseJudge::Decision &decision);
+    void removeEntryInTurn(const FileObjPtr &item, AnchoredPath &anchored, const struct stat &info);
+    void removeFolderInTurn(const FileObjPtr &item, std::unique_ptr<AnchoredPath> anchored,
+                            const struct stat &folder);
     void handToEraser(const FileObjPtr &item, std::unique_ptr<AnchoredPath> anchored,
-                      const struct stat &info);
-    bool sendToEraser(qsizetype index, std::unique_ptr<AnchoredPath> anchored, const struct stat &info);
+                      const EraseJudge::Decision &decision);
+    bool sendToEraser(qsizetype index, std::unique_ptr<AnchoredPath> anchored, const EraseJudge::Decision &decision);
     // After Stop: moves on to the first handed file the tool has answered or is working on, past
     // the folders between, which stay as they were; false when the tool never reached one.
     bool skipToTouchedAfterStop();
     // How many names of the examined file the items from index on hold, that one included.
     quint64 chosenNames(qsizetype index, const struct stat &info);
-    // Hands the next files to the tool while they need nothing changed first. Folders and refused
-    // items are passed over, not waited for: they take their turn in list order all the same.
+    // Hands the next files to the tool while the judge lets them go ahead of their turn. What it
+    // passes over (folders, items refused at listing) takes its turn in list order all the same.
     void lookAhead();
     // Judges the current item once the tool has answered for it or has ended.
     void takeAnswer();
@@ -139,8 +153,9 @@ private:
     void announceCurrentItem();
     // Ends the run once the tool has ended: the sync off this thread, then the end call on it.
     void finishRun();
-    // Marks the item "Fail", logs the reason (when there is one) and tells the delegate.
-    void markFailed(const FileObjPtr &item, const QString &reason);
+    // Marks the item "Fail" with its reason (no path), logs the line (when there is one) and tells
+    // the delegate.
+    void markFailed(const FileObjPtr &item, const QString &reason, const QString &logLine);
     // Removes an emptied folder once what its emptying changed is on its way home (or home); the
     // item fails when its file system could not be settled.
     void settleThenRemoveFolder(const FileObjPtr &item, std::unique_ptr<AnchoredPath> anchored,
@@ -152,31 +167,18 @@ private:
     // Removes what was put off before the run goes on, once the tool has removed its own files.
     void removePutOffNow();
     // Ends an item handled without a child.
-    void failItem(const FileObjPtr &item, const QString &reason);
+    void failItem(const FileObjPtr &item, const QString &reason, const QString &logLine);
     void succeedItem(const FileObjPtr &item);
-    bool checkPermissions(AnchoredPath &anchored);
+    static void markSucceeded(const FileObjPtr &item);
 
     std::unique_ptr<EraserBatch> m_pEraser;
     std::shared_ptr<srm::JournalScrub> m_journals; // the file systems this run touched
     std::function<void()> m_flushHook;
     std::function<void()> m_settleHook;
+    std::function<void()> m_namesHook;
     // A folder's journal is being written home on another thread; the run goes on after it.
     bool m_settling = false;
-    // Items whose removal was put off, with what became of it (empty: gone) once it was tried;
-    // written on the thread that removes them, read on this one after that thread is done.
-    struct PutOff
-    {
-        FileObjPtr item;
-        std::string reason = "was never removed";
-    };
-    using PutOffList = std::deque<PutOff>;
-    std::shared_ptr<PutOffList> m_putOff;
-    // Gives the items whose removal was put off their results.
-    void judgePutOff(const PutOffList &putOff);
-    // So many folders wait for put-off removals that they are done before the next item.
-    bool m_removalsDue = false;
-    // The folders (paths, no trailing slash) above an item that failed in this run.
-    QSet<QString> m_failedUnder;
+    std::shared_ptr<PutOffRemovals> m_putOff; // this run's, until its end
     std::deque<Handed> m_handed;
     QString m_filePathStr;
     FileObjList m_allFilesArr;

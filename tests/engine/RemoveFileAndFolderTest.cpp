@@ -340,6 +340,12 @@ TEST_F(WorkerTest, OneChildAnswersEveryFileAndAFailureInTheMiddleMarksExactlyTha
     EXPECT_TRUE(log.contains(QStringLiteral("srm could not erase ") + list[1]->url() + ": status 1"));
     EXPECT_TRUE(log.contains(list[2]->url() + QStringLiteral(" is still there after srm erased it")));
     EXPECT_TRUE(QFile::exists(list[2]->url()));
+    QStringList reasons;
+    for (const FileObjPtr &obj : list)
+        reasons << obj->failReason();
+    EXPECT_EQ(reasons, (QStringList{"", "could not be erased: status 1",
+                                    "is still there after the overwrite tool erased it",
+                                    "still holds entries; left in place", "", "", ""}));
 
     // Every file answered as erased, but the tool failed at its end (its final sync): the run
     // reports a failure without taking back the items' own results.
@@ -514,6 +520,8 @@ TEST_F(WorkerTest, NothingOutsideTheListIsReachedThroughALinkOrAMountRefusal)
     EXPECT_TRUE(log.contains(root.filePath("sub/file") +
                              QStringLiteral(": a folder on its way is a link or not a folder; left alone")));
     EXPECT_TRUE(log.contains(leftAlone->refusal()));
+    EXPECT_EQ(list[0]->failReason(), QStringLiteral("a folder on its way is a link or not a folder; left alone"));
+    EXPECT_EQ(leftAlone->failReason(), QStringLiteral("is a mount point of another file system; left alone"));
 }
 
 TEST_F(WorkerTest, NamesThatAreNotTextReachTheToolAndTheRemovalByteForByte)
@@ -920,6 +928,9 @@ TEST_F(WorkerTest, PutOffRemovalsAreJudgedWhenDoneAndWhatStaysKeepsItsName)
     }();
     EXPECT_EQ(results, (QStringList{"e=Success", "l=Success", "keep=Fail", "sub=Fail", "x=Success", "other=Fail",
                                     "top=Fail", "loose=Success"}));
+    EXPECT_EQ(list[2]->failReason(), QStringLiteral("refused for the test"));
+    EXPECT_EQ(list[5]->failReason(), QStringLiteral("still holds entries; left in place"))
+        << "its put-off removal failed at the end";
     EXPECT_EQ(m_delegate.fails, 4);
     EXPECT_EQ(top.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
               (QStringList{QStringLiteral("other"), QStringLiteral("sub")}))
@@ -1091,20 +1102,58 @@ TEST_F(WorkerTest, TwoWorkersEachStepOnlyOnTheirOwnChild)
 }
 
 namespace {
-// Sets or clears the immutable attribute; false where the file system or the user cannot.
-bool setImmutable(const QString &path, bool on)
+// Sets or clears a mark (FS_IMMUTABLE_FL, FS_APPEND_FL); false where the file system or the user
+// cannot.
+bool setMark(const QString &path, int mark, bool on)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     int flags = 0;
     bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
     if (done) {
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        flags = on ? flags | mark : flags & ~mark;
         done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     }
     if (fd >= 0)
         ::close(fd);
     return done;
 }
+
+bool setImmutable(const QString &path, bool on)
+{
+    return setMark(path, FS_IMMUTABLE_FL, on);
+}
+
+// The marks on a folder that keep every entry in it, and how the worker's reason names each.
+struct FolderMark
+{
+    int flag;
+    QString name;
+};
+const FolderMark kFolderMarks[] = {{FS_IMMUTABLE_FL, QStringLiteral("immutable")},
+                                   {FS_APPEND_FL, QStringLiteral("append-only")}};
+
+// A tool without the rule the worker keeps: it overwrites whatever reaches it, removes what it
+// can, and answers each file as erased.
+struct CarelessRunner : HeldRunner
+{
+    using HeldRunner::HeldRunner;
+    int next = 0;
+    bool writeInput(const QByteArray &bytes) override
+    {
+        if (!HeldRunner::writeInput(bytes))
+            return false;
+        const QString path = handed->last();
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            const QByteArray zeros(64, '\0');
+            const bool written = ::write(fd, zeros.constData(), size_t(zeros.size())) == zeros.size();
+            ::close(fd);
+            Q_UNUSED(written);
+        }
+        QTimer::singleShot(0, this, [this, n = next++, path] { erased(n, path); });
+        return true;
+    }
+};
 } // namespace
 
 TEST_F(WorkerTest, TheWorkerLeavesMarksToTheToolWhichChecksTheFileFirst)
@@ -1203,23 +1252,108 @@ TEST_F(WorkerTest, ImmutableMarkIsClearedWhereTheWalkStoodNotWhereALinkLeads)
 
 TEST_F(WorkerTest, AFileThatCannotBeRemovedIsNotOverwrittenEither)
 {
-    QDir(m_files.path()).mkpath(QStringLiteral("locked"));
-    const QString path = makeFile(QStringLiteral("locked/kept"));
-    if (!setImmutable(m_files.filePath(QStringLiteral("locked")), true))
-        GTEST_SKIP() << "cannot set the immutable attribute here (needs root on a file system that has it)";
+    // An append-only folder still answers as writable: only its mark tells.
+    for (const FolderMark &mark : kFolderMarks) {
+        SCOPED_TRACE(mark.name.toStdString());
+        QFile::remove(m_log);
+        m_delegate = RecordingDelegate();
+        const QString folder = m_files.filePath(mark.name);
+        const QString path = makeFile(mark.name + QStringLiteral("/kept"));
+        if (!setMark(folder, mark.flag, true))
+            GTEST_SKIP() << "cannot mark a folder " << mark.name.toStdString()
+                         << " here (needs root on a file system that has it)";
+        LogCapture log;
+        RemoveFileAndFolder worker;
+        const FileObjList list{item(path, 6)};
+        const bool ended = run(worker, list);
+        setMark(folder, mark.flag, false);
+        ASSERT_TRUE(ended);
+        EXPECT_TRUE(toolCalls().isEmpty());
+        EXPECT_EQ(list[0]->failStr(), QStringLiteral("Fail"));
+        EXPECT_TRUE(list[0]->failReason().startsWith(QStringLiteral("its folder is marked ") + mark.name))
+            << list[0]->failReason().toStdString();
+        EXPECT_EQ(m_delegate.fails, 1);
+        EXPECT_TRUE(log.contains(QStringLiteral("--没有权限--------") + path));
+        EXPECT_TRUE(log.contains(list[0]->failReason())) << "the log says why too";
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("secret"));
+    }
+}
+
+TEST_F(WorkerTest, AFileThatCannotBeRemovedIsNotHandedAheadOfItsTurnEither)
+{
+    // Each locked file comes right after a free one, so it is first examined while the tool works
+    // on that one. The tool here overwrites whatever reaches it: only the worker keeps the rule.
+    QStringList handed;
+    ProcessRunner::setFactory([&handed] { return std::make_unique<CarelessRunner>(&handed); });
+    const std::shared_ptr<void> plainRunners(nullptr, [](void *) { ProcessRunner::setFactory({}); });
+    FileObjList list;
+    QStringList marked;
+    const auto unmark = [&] {
+        for (int i = 0; i < marked.size(); ++i)
+            setMark(marked[i], kFolderMarks[i].flag, false);
+    };
+    for (const FolderMark &mark : kFolderMarks) {
+        list << item(makeFile(mark.name + QStringLiteral("-free")), 6)
+             << item(makeFile(mark.name + QStringLiteral("/kept")), 6);
+        if (!setMark(m_files.filePath(mark.name), mark.flag, true)) {
+            unmark();
+            GTEST_SKIP() << "cannot mark a folder " << mark.name.toStdString() << " here";
+        }
+        marked << m_files.filePath(mark.name);
+    }
+    list << item(makeFile(QStringLiteral("last")), 6);
     LogCapture log;
     RemoveFileAndFolder worker;
-    const FileObjList list{item(path, 6)};
     const bool ended = run(worker, list);
-    setImmutable(m_files.filePath(QStringLiteral("locked")), false);
+    unmark();
     ASSERT_TRUE(ended);
-    EXPECT_TRUE(toolCalls().isEmpty());
+    EXPECT_EQ(handed, (QStringList{list[0]->url(), list[2]->url(), list[4]->url()}));
+    QStringList results;
+    for (const FileObjPtr &obj : list)
+        results << obj->failStr();
+    EXPECT_EQ(results, (QStringList{"Success", "Fail", "Success", "Fail", "Success"}));
+    EXPECT_EQ(m_delegate.fails, 2);
+    for (int i = 0; i < 2; ++i) {
+        const FileObjPtr &locked = list[2 * i + 1];
+        SCOPED_TRACE(locked->url().toStdString());
+        EXPECT_TRUE(locked->failReason().startsWith(QStringLiteral("its folder is marked ") + kFolderMarks[i].name))
+            << "the worker's own reason, not the tool's: " << locked->failReason().toStdString();
+        QFile kept(locked->url());
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("secret"));
+    }
+}
+
+// Three names of one file: two in the list, one outside it. Between finding the second listed
+// name and counting it, another file takes that name. The file still has a name outside the run,
+// so the tool must hear of one chosen name only, and leaves the file whole.
+TEST_F(WorkerTest, ANameGivenToAnotherFileBeforeItIsCountedDoesNotCountAsChosen)
+{
+    m_bundle.copyBuiltResource(QStringLiteral("srm"));
+    QTemporaryDir outside;
+    const QString first = makeFile(QStringLiteral("first"), "shown elsewhere too");
+    const QString second = m_files.filePath(QStringLiteral("second"));
+    const QString unchosen = outside.filePath(QStringLiteral("unchosen"));
+    ASSERT_EQ(::link(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(first).constData(), QFile::encodeName(unchosen).constData()), 0);
+    const QString stranger = makeFile(QStringLiteral("stranger"), "came later");
+    RemoveFileAndFolder worker;
+    bool swapped = false;
+    worker.setNamesHook([&] {
+        if (!swapped)
+            swapped = ::rename(QFile::encodeName(stranger).constData(), QFile::encodeName(second).constData()) == 0;
+    });
+    const FileObjList list{item(first, 19), item(second, 19)};
+    ASSERT_TRUE(run(worker, list, 60000));
+    ASSERT_TRUE(swapped);
     EXPECT_EQ(list[0]->failStr(), QStringLiteral("Fail"));
-    EXPECT_EQ(m_delegate.fails, 1);
-    EXPECT_TRUE(log.contains(QStringLiteral("--没有权限--------") + path));
-    QFile kept(path);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), QByteArray("secret"));
+    EXPECT_TRUE(list[0]->failReason().contains(QStringLiteral("1 other name"))) << list[0]->failReason().toStdString();
+    QFile shown(unchosen);
+    ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shown.readAll(), QByteArray("shown elsewhere too"));
+    EXPECT_EQ(list[1]->failStr(), QStringLiteral("Success")) << "what bears the name in its turn goes";
 }
 
 TEST_F(WorkerTest, PermissionCheckMakesUnwritableFilesWritableAndNeverBlocks)
@@ -1284,6 +1418,8 @@ TEST_F(WorkerTest, NothingOnASystemFileSystemIsTouchedAndANameEndingInASlashMust
         << log.lines().join('\n').toStdString();
     EXPECT_TRUE(log.contains(file + QStringLiteral("/: not a folder; left alone")))
         << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(list[0]->failReason().startsWith(QStringLiteral("lies on a system file system (proc)")));
+    EXPECT_EQ(list[1]->failReason(), QStringLiteral("not a folder; left alone"));
     EXPECT_TRUE(toolCalls().isEmpty());
     EXPECT_TRUE(QFile::exists(file));
 }
