@@ -186,7 +186,7 @@ QString VQPublicUtilities::eraserTimesNameForCount(int count)
 QString VQPublicUtilities::getEraserTimes()
 {
     // Stored as a 64-bit integer, read as 32 bits.
-    const int count = int(qint32(UserDefaults::standard().integerForKey(QStringLiteral("EraserTimes"))));
+    const int count = int(qint32(UserDefaults::standard().integerForKey(QLatin1String(base::kEraseMethodKey))));
     return eraserTimesNameForCount(count);
 }
 

@@ -24,7 +24,8 @@ public:
     static bool writeStringMessageValue(const QString &key, const QVariant &value);
 
     static QString getProductName();
-    // The name of the erasure method chosen by the user default "EraserTimes" (the pass count).
+    // The name of the erasure method the user defaults keep (its pass count, under
+    // base::kEraseMethodKey).
     static QString getEraserTimes();
     static QString eraserTimesNameForCount(int count);
 

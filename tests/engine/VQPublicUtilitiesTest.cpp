@@ -1,6 +1,7 @@
 #include "VQPublicUtilities.h"
 
 #include "NetworkModule.h"
+#include "base/EraseMethods.h"
 
 #include "common/TestSupport.h"
 #include "platform/PropertyList.h"
@@ -184,7 +185,9 @@ TEST(VQPublicUtilitiesSizeText, MoreThan2GBComparesWith200Units)
 TEST(VQPublicUtilitiesNames, EraserTimesForEveryStoredValue)
 {
     UserDefaults &defaults = UserDefaults::standard();
-    defaults.removeObjectForKey(QStringLiteral("EraserTimes"));
+    const QString key = QStringLiteral("EraserTimes");
+    ASSERT_EQ(QLatin1String(base::kEraseMethodKey), key) << "the key already kept in people's settings";
+    defaults.removeObjectForKey(key);
     EXPECT_EQ(VQPublicUtilities::getEraserTimes(), QStringLiteral("HMG Infosec Standard 5"));
     const std::pair<qint64, const char *> cases[] = {
         {0, "HMG Infosec Standard 5"},   {1, "HMG Infosec Standard 5"},   {2, "HMG Infosec Standard 5"},
@@ -194,10 +197,20 @@ TEST(VQPublicUtilitiesNames, EraserTimesForEveryStoredValue)
         {(qint64(1) << 32) + 7, "DoD 5220.22-M ECE"},
     };
     for (const auto &[count, name] : cases) {
-        defaults.setInteger(count, QStringLiteral("EraserTimes"));
+        defaults.setInteger(count, key);
         EXPECT_EQ(VQPublicUtilities::getEraserTimes(), QString::fromUtf8(name)) << count;
     }
-    defaults.removeObjectForKey(QStringLiteral("EraserTimes"));
+    // Every method of the table, stored as the settings window stores it, is named by its own row
+    // and by no other: two rows with one count would show one name for both.
+    QStringList names;
+    for (const base::EraseMethod &row : base::kEraseMethods) {
+        defaults.setInteger(row.passCount, key);
+        EXPECT_EQ(VQPublicUtilities::getEraserTimes(), QString::fromLatin1(row.name)) << row.passCount;
+        names << VQPublicUtilities::getEraserTimes();
+    }
+    names.removeDuplicates();
+    EXPECT_EQ(std::size_t(names.size()), base::kEraseMethodCount);
+    defaults.removeObjectForKey(key);
 }
 
 TEST(VQPublicUtilitiesNames, FileSystemTypes)
