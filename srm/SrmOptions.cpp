@@ -1,6 +1,90 @@
 #include "SrmOptions.h"
 
+#include <cstdio>
+#include <string_view>
+
 namespace srm {
+
+namespace {
+
+// The tool's own switches. The methods' letters come from the program's table and must not take
+// one of these, or "-r" would quietly choose a method instead of entering folders.
+struct Switch
+{
+    char letter;
+    bool SrmOptions::*field;
+};
+constexpr Switch kSwitches[] = {{'z', &SrmOptions::zeroPass},
+                                {'f', &SrmOptions::force},
+                                {'v', &SrmOptions::verbose},
+                                {'r', &SrmOptions::recursive}};
+
+constexpr bool methodLettersAreFree()
+{
+    for (const base::EraseMethod &method : base::kEraseMethods) {
+        if (method.toolLetter == 'h' || method.toolLetter == '-')
+            return false;
+        for (const Switch &option : kSwitches) {
+            if (method.toolLetter == option.letter)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(methodLettersAreFree(), "a method's letter is taken by one of the tool's own options");
+
+constexpr std::size_t kHelpWidth = 96;
+constexpr std::string_view kHelpIndent = "       ";
+
+// As the passes are reported, but a three-byte pattern without its "0x"s: "92 49 24".
+std::string shortDescription(const Pass &pass)
+{
+    if (pass.random || pass.patternLength != 3)
+        return pass.describe();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X %02X %02X", pass.pattern[0], pass.pattern[1], pass.pattern[2]);
+    return text;
+}
+
+// "4 random, 0x55, ..." wrapped below the option column.
+std::string passList(const base::EraseMethod &method, std::size_t column)
+{
+    std::vector<std::string> items;
+    const std::span<const Pass> passes = method.passes;
+    for (std::size_t i = 0; i < passes.size();) {
+        std::size_t run = 1;
+        while (passes[i].random && i + run < passes.size() && passes[i + run].random)
+            ++run;
+        items.push_back(run == 1 ? shortDescription(passes[i]) : std::to_string(run) + " random");
+        i += run;
+    }
+    std::string list;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string item = items[i] + (i + 1 < items.size() ? "," : "");
+        if (i > 0 && column + 1 + item.size() > kHelpWidth) {
+            list += '\n';
+            list += kHelpIndent;
+            column = kHelpIndent.size();
+        } else if (i > 0) {
+            list += ' ';
+            ++column;
+        }
+        list += item;
+        column += item.size();
+    }
+    return list;
+}
+
+std::string methodLine(const base::EraseMethod &method)
+{
+    std::string line = method.toolLetter ? std::string("  -") + method.toolLetter + "   "
+                                         : std::string(kHelpIndent) + "none of them: ";
+    line += std::to_string(method.passCount) + (method.passCount == 1 ? " pass" : " passes") + " (" +
+            method.name + "): ";
+    return line + passList(method, line.size()) + "\n";
+}
+
+} // namespace
 
 bool parseArguments(const std::vector<std::string> &arguments, SrmOptions &options, std::string &error)
 {
@@ -26,30 +110,18 @@ bool parseArguments(const std::vector<std::string> &arguments, SrmOptions &optio
             return false;
         }
         for (std::size_t i = 1; i < argument.size(); ++i) {
-            switch (argument[i]) {
-            case 's':
-                options.method = Method::Single;
-                break;
-            case 'E':
-                options.method = Method::ThreePass;
-                break;
-            case 'm':
-                options.method = Method::SevenPass;
-                break;
-            case 'z':
-                options.zeroPass = true;
-                break;
-            case 'f':
-                options.force = true;
-                break;
-            case 'v':
-                options.verbose = true;
-                break;
-            case 'r':
-                options.recursive = true;
-                break;
-            default:
-                error = std::string("unknown option '-") + argument[i] + "'";
+            const char letter = argument[i];
+            const Switch *option = nullptr;
+            for (const Switch &candidate : kSwitches) {
+                if (candidate.letter == letter)
+                    option = &candidate;
+            }
+            if (option) {
+                options.*(option->field) = true;
+            } else if (const base::EraseMethod *method = base::eraseMethodForToolLetter(letter)) {
+                options.method = Method(*method);
+            } else {
+                error = std::string("unknown option '-") + letter + "'";
                 return false;
             }
         }
@@ -68,18 +140,28 @@ bool parseArguments(const std::vector<std::string> &arguments, SrmOptions &optio
 
 std::string helpText()
 {
+    std::string choice;
+    std::string methods;
+    for (const base::EraseMethod &method : base::kEraseMethods) {
+        if (method.toolLetter)
+            choice += std::string(choice.empty() ? "[-" : "|-") + method.toolLetter;
+    }
+    if (!choice.empty())
+        choice += "] ";
+    for (const base::EraseMethod &method : base::kEraseMethods) {
+        if (method.toolLetter)
+            methods += methodLine(method);
+    }
+    methods += methodLine(base::toolDefaultEraseMethod());
+
     std::string text =
-        "Usage: srm [-s|-E|-m] [-zfvr] [--] PATH...\n"
-        "       srm [-s|-E|-m] [-zfvr] --batch\n"
+        "Usage: srm " + choice + "[-zfvr] [--] PATH...\n       srm " + choice + "[-zfvr] --batch\n";
+    text +=
         "Overwrites each file, forcing every pass to the disk, then renames it to a random name\n"
         "of the same length, truncates and removes it.\n"
-        "\n"
-        "  -s   1 pass  (HMG Infosec Standard 5): random\n"
-        "  -E   3 passes (U.S. Army AR380-19): random, 0x00, 0xFF\n"
-        "  -m   7 passes (DoD 5220.22-M ECE): 0x00, 0xFF, random, 0x96, 0x00, 0xFF, random\n"
-        "       none of them: 35 passes (Peter Gutmann's algorithm): 4 random, then\n"
-        "       0x55, 0xAA, 92 49 24, 49 24 92, 24 92 49, 0x00, 0x11, 0x22, ... 0xFF (16 passes),\n"
-        "       92 49 24, 49 24 92, 24 92 49, 6D B6 DB, B6 DB 6D, DB 6D B6, then 4 random\n"
+        "\n";
+    text += methods;
+    text +=
         "  -z   a final pass of zeros\n"
         "  -f   no questions; a missing file is not an error; read-only files are made writable\n"
         "  -v   report each pass on standard output\n"

@@ -9,7 +9,7 @@ namespace srm {
 
 struct SrmOptions
 {
-    Method method = Method::Gutmann;
+    Method method; // the tool's default unless an option letter chooses another
     bool zeroPass = false;  // -z
     bool force = false;     // -f
     bool verbose = false;   // -v

@@ -5,9 +5,7 @@
 #include "AnchoredPath.h"
 #include "ApplicationModal.h"
 #include "CustomTableView.h"
-#include "DoDataBase.h"
 #include "DragView.h"
-#include "EraseAndFreeSpaceProWC.h"
 #include "EraseRun.h"
 #include "FileListAdder.h"
 #include "FileItemMenu.h"
@@ -744,23 +742,4 @@ void MainWindowController::closeLogWindow()
 void MainWindowController::cliearLosButtonAction()
 {
     m_eraseRun->clearResults();
-}
-
-void MainWindowController::showEndEraser()
-{
-    if (!m_eraserProgessWC)
-        return;
-    QString result;
-    if (m_errorString.length() > 0) {
-        m_eraserProgessWC->showFailViewWithStr(m_errorString);
-        result = QStringLiteral("Failed");
-    } else {
-        m_eraserProgessWC->showSeccView();
-        result = QStringLiteral("Erased");
-    }
-    if (!DoDataBase::returnDoDataBase()->writeWipeVolumesOrFree(m_selectVolumeObj.volumeName(), result,
-                                                               m_selectEraserType == 1))
-        EraseRun::tellRunNotRecorded(m_window.get());
-    if (m_eraseButton)
-        m_eraseButton->setEnabled(false);
 }

@@ -18,7 +18,6 @@
 #include "RemoveFileAndFolder.h"
 #include "SetEraserTimesWindowControllerDelegate.h"
 #include "ShredProgressWindowControllerDelegate.h"
-#include "VolumeObj.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -30,7 +29,6 @@
 #include <memory>
 #include <optional>
 
-class EraseAndFreeSpaceProWC;
 class EraseRun;
 class FileItemMenu;
 class FileListModel;
@@ -150,7 +148,6 @@ public:
     void closeLogWindow() override;
     void cliearLosButtonAction();
     void changeEraserStart() {}
-    void showEndEraser();
 
     // ---- State, for the application delegate and for tests ----
     const FileObjList &valueArr() const;
@@ -226,10 +223,6 @@ private:
     QPointer<TCImageButton> m_eraseButton;
     std::unique_ptr<SetEraserTimesWindowController> m_setWC;
     QPointer<LogWindowController> m_logWindowC;
-    VolumeObj m_selectVolumeObj;
-    int m_selectEraserType = 0;
-    QPointer<EraseAndFreeSpaceProWC> m_eraserProgessWC;
-    QString m_errorString;
     QRect m_rectNew;
     QPointer<TCImageButton> m_addButton;
     QPointer<TCImageButton> m_eraserFileButton;

@@ -17,7 +17,7 @@
 namespace {
 
 const char *const kImageProperty = "radioImageName";
-const QString kEraserTimesKey = QStringLiteral("EraserTimes");
+const QString kEraserTimesKey = QLatin1String(base::kEraseMethodKey);
 static_assert(base::kEraseMethodCount == 4, "one radio button per method");
 
 void showRadioImage(QPushButton *button, const char *imageName)

@@ -1,12 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <QVariantMap>
 
-#include <optional>
-
-// File-system helpers: solid-state detection, logical sizes of files and folders, and a folder
-// maker that creates missing parents.
+// Solid-state detection. The folder sizes and the folder maker nothing in the program calls are
+// kept apart, in DormantFileManagerUtils.
 class NSFileManagerUtils
 {
 public:
@@ -14,17 +11,6 @@ public:
     // (or a device under it: partition to disk, device-mapper and md devices to their members)
     // reports itself as not rotational within nine steps.
     static bool isSolidState(const char *path);
-
-    // Logical size in bytes: of a link itself, of a file, or of everything below a folder.
-    static quint64 fileSize(const QString &path);
-    // Here a path plays the part of a file-system reference; an empty result means no item.
-    static std::optional<QString> convertStringToFSRef(const QString &path);
-    static quint64 fastFolderSizeAtFSRef(const QString &ref);
-    static bool isFileSymbolicLink(const QString &path);
-    // Creates the folder and any missing parents; "NSFilePosixPermissions" in the attributes sets
-    // the new folders' mode. Always answers true.
-    static bool createDirectoryAtPathWithIntermediateDirectories(const QString &path,
-                                                                 const QVariantMap &attributes);
 
     // Where sysfs is read from (tests build fake trees); an empty path restores "/sys".
     static void setSysfsRoot(const QString &root);

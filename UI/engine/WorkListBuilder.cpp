@@ -3,7 +3,7 @@
 #include "AnchoredPath.h"
 #include "base/Descriptor.h"
 #include "base/ErrorText.h"
-#include "platform/MountTableWatcher.h"
+#include "platform/MountTable.h"
 #include "platform/NativePath.h"
 
 #include <QDir>
@@ -149,7 +149,7 @@ WorkListBuilder::WorkListBuilder(MountPoints mountPoints) : m_mountPointSource(m
     if (m_mountPointSource == MountPoints::ByTable) {
         QFile table(QStringLiteral("/proc/self/mountinfo"));
         if (table.open(QIODevice::ReadOnly))
-            m_mountPointPaths = MountTableWatcher::mountPoints(table.readAll());
+            m_mountPointPaths = MountTable::mountPoints(table.readAll());
     }
 }
 

@@ -2,8 +2,8 @@
 // inhibitor and the application loop replaced.
 #include "AppMain.h"
 
+#include "DormantPublicUtilities.h"
 #include "FontWarmUp.h"
-#include "VQPublicUtilities.h"
 #include "common/TestSupport.h"
 #include "common/ScopedOverride.h"
 #include "platform/UserDefaults.h"
@@ -233,7 +233,7 @@ TEST(StartUpVersion, AnySystemTakesTheInhibitor)
     FakePowerAssertion power;
     testsupport::ScopedOverride shared(&PowerAssertion::setSharedOverride, &power);
     QTemporaryDir dir;
-    testsupport::ScopedOverride osRelease(&VQPublicUtilities::setOsReleasePathOverride, QString());
+    testsupport::ScopedOverride osRelease(&DormantPublicUtilities::setOsReleasePathOverride, QString());
     const QString release = dir.filePath(QStringLiteral("os-release"));
     for (const QByteArray &line : {QByteArray("VERSION_ID=\"9.3\"\n"), QByteArray("VERSION_ID=3.19.1\n"),
                                    QByteArray("PRETTY_NAME=\"Rolling\"\n")}) {

@@ -1,6 +1,6 @@
 #include "FileObj.h"
 
-#include "NSFileManagerUtils.h"
+#include "DormantFileManagerUtils.h"
 #include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ TEST(FileObj, FreshRecordIsEmptyAndSymbolicLinkTestLooksAtTheItemItself)
     EXPECT_FALSE(FileObj::isFileSymbolicLink(folder));
     EXPECT_FALSE(FileObj::isFileSymbolicLink(dir.filePath(QStringLiteral("missing"))));
     EXPECT_FALSE(FileObj::isFileSymbolicLink(QString()));
-    EXPECT_EQ(NSFileManagerUtils::isFileSymbolicLink(link), true);
+    EXPECT_EQ(DormantFileManagerUtils::isFileSymbolicLink(link), true);
 
     // The computing form and the storing form overwrite each other in call order.
     FileObj obj;

@@ -1,4 +1,5 @@
 #include "NSFileManagerUtils.h"
+#include "DormantFileManagerUtils.h"
 #include "SolidStateCache.h"
 
 #include "common/TestSupport.h"
@@ -156,7 +157,7 @@ TEST_F(FakeSysfs, PathIsMatchedThroughItsFileSystemsDevice)
     EXPECT_EQ(log.lines().size(), 2);
 }
 
-TEST(NSFileManagerUtils, FolderSizeIsTheSumOfLogicalSizesWithoutFollowingLinks)
+TEST(DormantFileManagerUtils, FolderSizeIsTheSumOfLogicalSizesWithoutFollowingLinks)
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("many"));
@@ -188,21 +189,21 @@ TEST(NSFileManagerUtils, FolderSizeIsTheSumOfLogicalSizesWithoutFollowingLinks)
     QFile::link(big, folder + QStringLiteral("/link"));
     expected += quint64(QFile::encodeName(big).size());
 
-    EXPECT_EQ(NSFileManagerUtils::fileSize(folder), expected);
-    EXPECT_EQ(NSFileManagerUtils::fileSize(folder + QStringLiteral("/f300")), 300u);
-    EXPECT_EQ(NSFileManagerUtils::fileSize(folder + QStringLiteral("/link")),
+    EXPECT_EQ(DormantFileManagerUtils::fileSize(folder), expected);
+    EXPECT_EQ(DormantFileManagerUtils::fileSize(folder + QStringLiteral("/f300")), 300u);
+    EXPECT_EQ(DormantFileManagerUtils::fileSize(folder + QStringLiteral("/link")),
               quint64(QFile::encodeName(big).size()));
 
     testsupport::LogCapture log;
-    EXPECT_EQ(NSFileManagerUtils::fileSize(dir.filePath(QStringLiteral("missing"))), 0u);
+    EXPECT_EQ(DormantFileManagerUtils::fileSize(dir.filePath(QStringLiteral("missing"))), 0u);
     EXPECT_TRUE(log.contains(QStringLiteral("Failed to create FSRef.")));
 }
 
-TEST(NSFileManagerUtils, CreatesMissingParentsWithTheGivenMode)
+TEST(DormantFileManagerUtils, CreatesMissingParentsWithTheGivenMode)
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("a/b/c"));
-    EXPECT_TRUE(NSFileManagerUtils::createDirectoryAtPathWithIntermediateDirectories(
+    EXPECT_TRUE(DormantFileManagerUtils::createDirectoryAtPathWithIntermediateDirectories(
         target, {{QStringLiteral("NSFilePosixPermissions"), 0700}}));
     EXPECT_TRUE(QFileInfo(target).isDir());
     struct stat info
@@ -211,7 +212,7 @@ TEST(NSFileManagerUtils, CreatesMissingParentsWithTheGivenMode)
     ::stat(QFile::encodeName(dir.filePath(QStringLiteral("a/b"))).constData(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     // Existing folders and trailing slashes are fine; the answer is always yes.
-    EXPECT_TRUE(NSFileManagerUtils::createDirectoryAtPathWithIntermediateDirectories(
+    EXPECT_TRUE(DormantFileManagerUtils::createDirectoryAtPathWithIntermediateDirectories(
         target + QStringLiteral("/"), {}));
-    EXPECT_TRUE(NSFileManagerUtils::createDirectoryAtPathWithIntermediateDirectories(QString(), {}));
+    EXPECT_TRUE(DormantFileManagerUtils::createDirectoryAtPathWithIntermediateDirectories(QString(), {}));
 }

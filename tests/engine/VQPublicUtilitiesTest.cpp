@@ -1,6 +1,9 @@
 #include "VQPublicUtilities.h"
 
+#include "DormantPublicUtilities.h"
+
 #include "NetworkModule.h"
+#include "base/EraseMethods.h"
 
 #include "common/TestSupport.h"
 #include "platform/PropertyList.h"
@@ -120,11 +123,11 @@ public:
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
             file.write(content);
-        VQPublicUtilities::setOsReleasePathOverride(path);
+        DormantPublicUtilities::setOsReleasePathOverride(path);
     }
     // A path that does not exist.
-    OsReleaseFile() { VQPublicUtilities::setOsReleasePathOverride(m_dir.filePath(QStringLiteral("none"))); }
-    ~OsReleaseFile() { VQPublicUtilities::setOsReleasePathOverride(QString()); }
+    OsReleaseFile() { DormantPublicUtilities::setOsReleasePathOverride(m_dir.filePath(QStringLiteral("none"))); }
+    ~OsReleaseFile() { DormantPublicUtilities::setOsReleasePathOverride(QString()); }
 
 private:
     QTemporaryDir m_dir;
@@ -134,16 +137,16 @@ private:
 
 TEST(VQPublicUtilitiesSizeText, BoundariesOfEveryUnit)
 {
-    EXPECT_EQ(VQPublicUtilities::convertVolSpace(0), QStringLiteral("0 byte"));
-    EXPECT_EQ(VQPublicUtilities::convertVolSpace(999), QStringLiteral("999 byte"));
-    EXPECT_EQ(VQPublicUtilities::convertVolSpace(1000), QStringLiteral("1.00 KB"));
+    EXPECT_EQ(DormantPublicUtilities::convertVolSpace(0), QStringLiteral("0 byte"));
+    EXPECT_EQ(DormantPublicUtilities::convertVolSpace(999), QStringLiteral("999 byte"));
+    EXPECT_EQ(DormantPublicUtilities::convertVolSpace(1000), QStringLiteral("1.00 KB"));
     // Rounded to single precision, 999.999 KB prints as a thousand.
-    EXPECT_EQ(VQPublicUtilities::convertVolSpace(999999), QStringLiteral("1000.00 KB"));
-    EXPECT_EQ(VQPublicUtilities::convertVolSpace(1000000), QStringLiteral("1.00 MB"));
-    EXPECT_EQ(VQPublicUtilities::convertVolSpace(1500000), QStringLiteral("1.50 MB"));
-    EXPECT_EQ(VQPublicUtilities::convertVolSpace(1000000000), QStringLiteral("1.00 GB"));
-    EXPECT_EQ(VQPublicUtilities::convertVolSpace(1000000000000ULL), QStringLiteral("1000.00 GB"));
-    EXPECT_EQ(VQPublicUtilities::convertVolSpace(2000000000000ULL), QStringLiteral("2000.00 GB"));
+    EXPECT_EQ(DormantPublicUtilities::convertVolSpace(999999), QStringLiteral("1000.00 KB"));
+    EXPECT_EQ(DormantPublicUtilities::convertVolSpace(1000000), QStringLiteral("1.00 MB"));
+    EXPECT_EQ(DormantPublicUtilities::convertVolSpace(1500000), QStringLiteral("1.50 MB"));
+    EXPECT_EQ(DormantPublicUtilities::convertVolSpace(1000000000), QStringLiteral("1.00 GB"));
+    EXPECT_EQ(DormantPublicUtilities::convertVolSpace(1000000000000ULL), QStringLiteral("1000.00 GB"));
+    EXPECT_EQ(DormantPublicUtilities::convertVolSpace(2000000000000ULL), QStringLiteral("2000.00 GB"));
 
     EXPECT_EQ(VQPublicUtilities::longlongDiskSize(999), QStringLiteral("999 byte"));
     EXPECT_EQ(VQPublicUtilities::longlongDiskSize(999999999999LL), QStringLiteral("1000.00 GB"));
@@ -151,40 +154,42 @@ TEST(VQPublicUtilitiesSizeText, BoundariesOfEveryUnit)
     EXPECT_EQ(VQPublicUtilities::longlongDiskSize(2000000000000LL), QStringLiteral("2.00 TB"));
     EXPECT_EQ(VQPublicUtilities::longlongDiskSize(-1), QStringLiteral("-1 byte"));
     EXPECT_EQ(VQPublicUtilities::longlongDiskSize(-5000000), QStringLiteral("-5000000 byte"));
-    EXPECT_EQ(VQPublicUtilities::longlongConvertVolSpace(1234567), VQPublicUtilities::longlongDiskSize(1234567));
+    EXPECT_EQ(DormantPublicUtilities::longlongConvertVolSpace(1234567), VQPublicUtilities::longlongDiskSize(1234567));
 }
 
 TEST(VQPublicUtilitiesSizeText, ReadsSizeTextsBack)
 {
-    EXPECT_EQ(VQPublicUtilities::volSpaceFromString(QStringLiteral("1.50 MB")), 1500000u);
-    EXPECT_EQ(VQPublicUtilities::volSpaceFromString(QStringLiteral("2.00 KB")), 2000u);
-    EXPECT_EQ(VQPublicUtilities::volSpaceFromString(QStringLiteral("3.00 GB")), 3000000000u);
+    EXPECT_EQ(DormantPublicUtilities::volSpaceFromString(QStringLiteral("1.50 MB")), 1500000u);
+    EXPECT_EQ(DormantPublicUtilities::volSpaceFromString(QStringLiteral("2.00 KB")), 2000u);
+    EXPECT_EQ(DormantPublicUtilities::volSpaceFromString(QStringLiteral("3.00 GB")), 3000000000u);
     // Multiplied in single precision, where a terabyte is 999,999,995,904 bytes.
-    EXPECT_EQ(VQPublicUtilities::volSpaceFromString(QStringLiteral("2.00 TB")), 1999999991808u);
-    EXPECT_EQ(VQPublicUtilities::volSpaceFromString(QString()), 0u);
-    EXPECT_EQ(VQPublicUtilities::volSpaceFromString(QStringLiteral("")), 0u);
+    EXPECT_EQ(DormantPublicUtilities::volSpaceFromString(QStringLiteral("2.00 TB")), 1999999991808u);
+    EXPECT_EQ(DormantPublicUtilities::volSpaceFromString(QString()), 0u);
+    EXPECT_EQ(DormantPublicUtilities::volSpaceFromString(QStringLiteral("")), 0u);
     // Byte texts and unknown units read as nothing; units are case-sensitive.
-    EXPECT_EQ(VQPublicUtilities::volSpaceFromString(QStringLiteral("3 byte")), 0u);
-    EXPECT_EQ(VQPublicUtilities::volSpaceFromString(QStringLiteral("3 kb")), 0u);
-    EXPECT_EQ(VQPublicUtilities::volSpaceFromString(QStringLiteral("abc MB")), 0u);
+    EXPECT_EQ(DormantPublicUtilities::volSpaceFromString(QStringLiteral("3 byte")), 0u);
+    EXPECT_EQ(DormantPublicUtilities::volSpaceFromString(QStringLiteral("3 kb")), 0u);
+    EXPECT_EQ(DormantPublicUtilities::volSpaceFromString(QStringLiteral("abc MB")), 0u);
     // Texts shorter than a unit, and values no count can hold.
-    EXPECT_EQ(VQPublicUtilities::volSpaceFromString(QStringLiteral("B")), 0u);
-    EXPECT_EQ(VQPublicUtilities::volSpaceFromString(QStringLiteral("-1.5 MB")), 0u);
-    EXPECT_EQ(VQPublicUtilities::volSpaceFromString(QStringLiteral("1e30 TB")), std::numeric_limits<quint64>::max());
+    EXPECT_EQ(DormantPublicUtilities::volSpaceFromString(QStringLiteral("B")), 0u);
+    EXPECT_EQ(DormantPublicUtilities::volSpaceFromString(QStringLiteral("-1.5 MB")), 0u);
+    EXPECT_EQ(DormantPublicUtilities::volSpaceFromString(QStringLiteral("1e30 TB")), std::numeric_limits<quint64>::max());
 }
 
 TEST(VQPublicUtilitiesSizeText, MoreThan2GBComparesWith200Units)
 {
-    EXPECT_EQ(VQPublicUtilities::isMoreThan2GB(999999), 0);
-    EXPECT_EQ(VQPublicUtilities::isMoreThan2GB(200999999), 0);
-    EXPECT_EQ(VQPublicUtilities::isMoreThan2GB(201000000), 1);
-    EXPECT_EQ(VQPublicUtilities::isMoreThan2GB(-300000000), 0);
+    EXPECT_EQ(DormantPublicUtilities::isMoreThan2GB(999999), 0);
+    EXPECT_EQ(DormantPublicUtilities::isMoreThan2GB(200999999), 0);
+    EXPECT_EQ(DormantPublicUtilities::isMoreThan2GB(201000000), 1);
+    EXPECT_EQ(DormantPublicUtilities::isMoreThan2GB(-300000000), 0);
 }
 
 TEST(VQPublicUtilitiesNames, EraserTimesForEveryStoredValue)
 {
     UserDefaults &defaults = UserDefaults::standard();
-    defaults.removeObjectForKey(QStringLiteral("EraserTimes"));
+    const QString key = QStringLiteral("EraserTimes");
+    ASSERT_EQ(QLatin1String(base::kEraseMethodKey), key) << "the key already kept in people's settings";
+    defaults.removeObjectForKey(key);
     EXPECT_EQ(VQPublicUtilities::getEraserTimes(), QStringLiteral("HMG Infosec Standard 5"));
     const std::pair<qint64, const char *> cases[] = {
         {0, "HMG Infosec Standard 5"},   {1, "HMG Infosec Standard 5"},   {2, "HMG Infosec Standard 5"},
@@ -194,22 +199,32 @@ TEST(VQPublicUtilitiesNames, EraserTimesForEveryStoredValue)
         {(qint64(1) << 32) + 7, "DoD 5220.22-M ECE"},
     };
     for (const auto &[count, name] : cases) {
-        defaults.setInteger(count, QStringLiteral("EraserTimes"));
+        defaults.setInteger(count, key);
         EXPECT_EQ(VQPublicUtilities::getEraserTimes(), QString::fromUtf8(name)) << count;
     }
-    defaults.removeObjectForKey(QStringLiteral("EraserTimes"));
+    // Every method of the table, stored as the settings window stores it, is named by its own row
+    // and by no other: two rows with one count would show one name for both.
+    QStringList names;
+    for (const base::EraseMethod &row : base::kEraseMethods) {
+        defaults.setInteger(row.passCount, key);
+        EXPECT_EQ(VQPublicUtilities::getEraserTimes(), QString::fromLatin1(row.name)) << row.passCount;
+        names << VQPublicUtilities::getEraserTimes();
+    }
+    names.removeDuplicates();
+    EXPECT_EQ(std::size_t(names.size()), base::kEraseMethodCount);
+    defaults.removeObjectForKey(key);
 }
 
 TEST(VQPublicUtilitiesNames, FileSystemTypes)
 {
-    EXPECT_EQ(VQPublicUtilities::fileSystemTypeForInt(0, 0), QStringLiteral("FAT12"));
-    EXPECT_EQ(VQPublicUtilities::fileSystemTypeForInt(3, 0), QStringLiteral("NTFS"));
-    EXPECT_EQ(VQPublicUtilities::fileSystemTypeForInt(8, 0), QStringLiteral("HFS+"));
-    EXPECT_EQ(VQPublicUtilities::fileSystemTypeForInt(9, 0), QStringLiteral("Unknown"));
-    EXPECT_EQ(VQPublicUtilities::fileSystemTypeForInt(10, 0), QStringLiteral("Disk"));
-    EXPECT_EQ(VQPublicUtilities::fileSystemTypeForInt(-1, 0), QStringLiteral("Disk"));
-    EXPECT_EQ(VQPublicUtilities::fileSystemTypeForInt(3, 1), QStringLiteral("Disk Image"));
-    EXPECT_EQ(VQPublicUtilities::fileSystemTypeForInt(-1, -1), QStringLiteral("Disk Image"));
+    EXPECT_EQ(DormantPublicUtilities::fileSystemTypeForInt(0, 0), QStringLiteral("FAT12"));
+    EXPECT_EQ(DormantPublicUtilities::fileSystemTypeForInt(3, 0), QStringLiteral("NTFS"));
+    EXPECT_EQ(DormantPublicUtilities::fileSystemTypeForInt(8, 0), QStringLiteral("HFS+"));
+    EXPECT_EQ(DormantPublicUtilities::fileSystemTypeForInt(9, 0), QStringLiteral("Unknown"));
+    EXPECT_EQ(DormantPublicUtilities::fileSystemTypeForInt(10, 0), QStringLiteral("Disk"));
+    EXPECT_EQ(DormantPublicUtilities::fileSystemTypeForInt(-1, 0), QStringLiteral("Disk"));
+    EXPECT_EQ(DormantPublicUtilities::fileSystemTypeForInt(3, 1), QStringLiteral("Disk Image"));
+    EXPECT_EQ(DormantPublicUtilities::fileSystemTypeForInt(-1, -1), QStringLiteral("Disk Image"));
 }
 
 TEST(VQPublicUtilitiesDates, ParsesTheLocaleLongDateWithShortTime)
@@ -218,9 +233,9 @@ TEST(VQPublicUtilitiesDates, ParsesTheLocaleLongDateWithShortTime)
     const QDateTime when(QDate(2024, 3, 5), QTime(14, 7));
     const QString text = locale.toString(when.date(), QLocale::LongFormat) + QLatin1Char(' ')
         + locale.toString(when.time(), QLocale::ShortFormat);
-    EXPECT_EQ(VQPublicUtilities::convertDateFromString(text), when);
-    EXPECT_FALSE(VQPublicUtilities::convertDateFromString(QStringLiteral("not a date")).isValid());
-    EXPECT_FALSE(VQPublicUtilities::convertDateFromString(QString()).isValid());
+    EXPECT_EQ(DormantPublicUtilities::convertDateFromString(text), when);
+    EXPECT_FALSE(DormantPublicUtilities::convertDateFromString(QStringLiteral("not a date")).isValid());
+    EXPECT_FALSE(DormantPublicUtilities::convertDateFromString(QString()).isValid());
 }
 
 TEST(VQPublicUtilitiesSystemVersion, ReadsTheReleaseNumber)
@@ -241,13 +256,13 @@ TEST(VQPublicUtilitiesSystemVersion, ReadsTheReleaseNumber)
     for (const Case &c : cases) {
         OsReleaseFile file(c.content);
         quint32 major = 0, minor = 0, bugFix = 0;
-        VQPublicUtilities::getSystemVersionMajor(&major, &minor, &bugFix);
+        DormantPublicUtilities::getSystemVersionMajor(&major, &minor, &bugFix);
         EXPECT_EQ(major, c.major) << c.content;
         EXPECT_EQ(minor, c.minor) << c.content;
         EXPECT_EQ(bugFix, c.bugFix) << c.content;
-        EXPECT_EQ(VQPublicUtilities::getSystemVersion(), c.combined) << c.content;
+        EXPECT_EQ(DormantPublicUtilities::getSystemVersion(), c.combined) << c.content;
         // Null pointers are skipped.
-        VQPublicUtilities::getSystemVersionMajor(nullptr, &minor, nullptr);
+        DormantPublicUtilities::getSystemVersionMajor(nullptr, &minor, nullptr);
         EXPECT_EQ(minor, c.minor);
     }
 }
@@ -258,7 +273,7 @@ TEST(VQPublicUtilitiesSystemVersion, FallsBackAndLogsWhenUnknown)
         OsReleaseFile file(content);
         testsupport::LogCapture log;
         quint32 major = 0, minor = 7, bugFix = 7;
-        VQPublicUtilities::getSystemVersionMajor(&major, &minor, &bugFix);
+        DormantPublicUtilities::getSystemVersionMajor(&major, &minor, &bugFix);
         EXPECT_EQ(major, 10u);
         EXPECT_EQ(minor, 0u);
         EXPECT_EQ(bugFix, 0u);
@@ -266,7 +281,7 @@ TEST(VQPublicUtilitiesSystemVersion, FallsBackAndLogsWhenUnknown)
     }
     OsReleaseFile missing;
     testsupport::LogCapture log;
-    EXPECT_EQ(VQPublicUtilities::getSystemVersion(), 1000);
+    EXPECT_EQ(DormantPublicUtilities::getSystemVersion(), 1000);
     EXPECT_TRUE(log.contains(QStringLiteral("Unable to obtain system version: ")));
 }
 
@@ -278,14 +293,14 @@ TEST(VQPublicUtilitiesSettings, ReadsAndWritesKeysOfTheList)
                            {QStringLiteral("ISFrist"), QStringLiteral("YES")},
                            {QStringLiteral("VersionCheck"), 100}});
     EXPECT_EQ(VQPublicUtilities::getProductName(), QStringLiteral("Nullwell Test"));
-    EXPECT_EQ(VQPublicUtilities::getInstallVersion().toInt(), 42);
-    EXPECT_EQ(VQPublicUtilities::isZeltoVer(), 0);
-    EXPECT_EQ(VQPublicUtilities::getIsFristLoad(), QStringLiteral("YES"));
+    EXPECT_EQ(DormantPublicUtilities::getInstallVersion().toInt(), 42);
+    EXPECT_EQ(DormantPublicUtilities::isZeltoVer(), 0);
+    EXPECT_EQ(DormantPublicUtilities::getIsFristLoad(), QStringLiteral("YES"));
 
-    VQPublicUtilities::setIsFristLoad();
-    VQPublicUtilities::writeUpDataTimeStr(QStringLiteral("2024-01-02"));
-    EXPECT_EQ(VQPublicUtilities::getIsFristLoad(), QStringLiteral("NO"));
-    EXPECT_EQ(VQPublicUtilities::getUpDataTimeStr(), QStringLiteral("2024-01-02"));
+    DormantPublicUtilities::setIsFristLoad();
+    DormantPublicUtilities::writeUpDataTimeStr(QStringLiteral("2024-01-02"));
+    EXPECT_EQ(DormantPublicUtilities::getIsFristLoad(), QStringLiteral("NO"));
+    EXPECT_EQ(DormantPublicUtilities::getUpDataTimeStr(), QStringLiteral("2024-01-02"));
     // The write keeps every other key.
     const auto reread = PropertyList::readDictionary(VQPublicUtilities::stringMessagePath());
     ASSERT_TRUE(reread);
@@ -293,22 +308,22 @@ TEST(VQPublicUtilitiesSettings, ReadsAndWritesKeysOfTheList)
     EXPECT_EQ(reread->value(QStringLiteral("PRODUCTNAME")).toString(), QStringLiteral("Nullwell Test"));
 
     writeSettings(bundle, {{QStringLiteral("Zelto"), false}});
-    EXPECT_EQ(VQPublicUtilities::isZeltoVer(), 1);
+    EXPECT_EQ(DormantPublicUtilities::isZeltoVer(), 1);
 }
 
 TEST(VQPublicUtilitiesSettings, MissingOrBrokenListReadsAsNothingAndIsNotReplaced)
 {
     testsupport::TempBundle bundle;
-    VQPublicUtilities::setIsFristLoad();
+    DormantPublicUtilities::setIsFristLoad();
     EXPECT_TRUE(VQPublicUtilities::getProductName().isNull());
     EXPECT_FALSE(QFile::exists(bundle.resourcePath() + QStringLiteral("/StringMessage.plist")));
 
     const QByteArray broken("<plist><dict><key>PRODUCTNAME</key>");
     const QString path = bundle.writeResource(QStringLiteral("StringMessage.plist"), broken);
-    VQPublicUtilities::writeUpDataTimeStr(QStringLiteral("now"));
-    EXPECT_TRUE(VQPublicUtilities::getUpDataTimeStr().isNull());
-    EXPECT_EQ(VQPublicUtilities::isZeltoVer(), 0);
-    EXPECT_FALSE(VQPublicUtilities::getInstallVersion().isValid());
+    DormantPublicUtilities::writeUpDataTimeStr(QStringLiteral("now"));
+    EXPECT_TRUE(DormantPublicUtilities::getUpDataTimeStr().isNull());
+    EXPECT_EQ(DormantPublicUtilities::isZeltoVer(), 0);
+    EXPECT_FALSE(DormantPublicUtilities::getInstallVersion().isValid());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), broken);

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QProcess>
+#include <QSet>
 #include <sqlite3.h>
 #include <sys/stat.h>
+
+#include <optional>
 
 namespace {
 
@@ -18,6 +22,25 @@ QString outer()
 QString inner()
 {
     return outer() + QStringLiteral("/Contents/MacOS/" NULLWELL_PRODUCT ".app");
+}
+
+// The functions and data a binary or library defines itself, demangled; weak definitions (inline
+// functions, templates) are left out, as every user of a header defines them. Nothing when nm
+// cannot be run.
+std::optional<QSet<QString>> ownDefinitions(const QString &path)
+{
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-C"), QStringLiteral("--defined-only"), path});
+    if (!nm.waitForFinished(60000) || nm.exitStatus() != QProcess::NormalExit || nm.exitCode() != 0)
+        return std::nullopt;
+    QSet<QString> names;
+    for (const QByteArray &line : nm.readAllStandardOutput().split('\n')) {
+        // "0000000000001234 T Class::method()"
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() >= 3 && fields[1].size() == 1 && QByteArray("TDBR").contains(fields[1]))
+            names.insert(QString::fromUtf8(line.mid(fields[0].size() + 3)));
+    }
+    return names;
 }
 
 } // namespace
@@ -76,4 +99,29 @@ TEST(BuiltBundle, DatabaseShipsPrivateWithBothTablesAndNoRows)
     EXPECT_EQ(scalar("SELECT (SELECT count(*) FROM TimeBase) + (SELECT count(*) FROM BaseTable)"),
               QStringLiteral("0"));
     sqlite3_close(db);
+}
+
+TEST(BuiltBundle, NeitherProgramCarriesTheDormantCode)
+{
+    QSet<QString> dormant;
+    for (const QString &library : QStringLiteral(NULLWELL_DORMANT_LIBRARIES).split(QLatin1Char('|'))) {
+        const std::optional<QSet<QString>> defined = ownDefinitions(library);
+        if (!defined)
+            GTEST_SKIP() << "nm cannot read " << library.toStdString();
+        dormant.unite(*defined);
+    }
+    ASSERT_GT(dormant.size(), 100) << "the dormant libraries define their code";
+
+    QStringList programs{outer() + QStringLiteral("/Contents/MacOS/" NULLWELL_LAUNCHER_NAME)};
+    if (NULLWELL_HAVE_MAIN_PROGRAM)
+        programs << inner() + QStringLiteral("/Contents/MacOS/" NULLWELL_PRODUCT);
+    for (const QString &program : programs) {
+        std::optional<QSet<QString>> defined = ownDefinitions(program);
+        ASSERT_TRUE(defined) << program.toStdString();
+        ASSERT_FALSE(defined->isEmpty()) << program.toStdString();
+        QStringList carried = defined->intersect(dormant).values();
+        carried.sort();
+        EXPECT_TRUE(carried.isEmpty()) << program.toStdString() << " carries: "
+                                       << carried.mid(0, 20).join(QStringLiteral(", ")).toStdString();
+    }
 }

@@ -1,33 +1,12 @@
 #include "MountTableWatcher.h"
 
+#include "platform/MountTable.h"
+
 #include <QFile>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
 #include <unistd.h>
-
-namespace {
-
-// Mountinfo escapes blanks and backslashes in paths as octal.
-QByteArray unescape(const QByteArray &field)
-{
-    QByteArray out;
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field.at(i) == '\\' && i + 3 < field.size()) {
-            bool ok = false;
-            const int code = field.mid(i + 1, 3).toInt(&ok, 8);
-            if (ok) {
-                out.append(static_cast<char>(code));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(field.at(i));
-    }
-    return out;
-}
-
-} // namespace
 
 MountTableWatcher::MountTableWatcher(const QString &mountInfoPath, QObject *parent)
     : QObject(parent)
@@ -67,22 +46,11 @@ QStringList MountTableWatcher::localVolumePaths(const QByteArray &mountInfo)
             continue;
         if (!fields.at(separator + 2).startsWith("/dev/"))
             continue;
-        const QString mountPoint = QFile::decodeName(unescape(fields.at(4)));
+        const QString mountPoint = QFile::decodeName(MountTable::unescapedField(fields.at(4)));
         if (!paths.contains(mountPoint))
             paths << mountPoint;
     }
     return paths;
-}
-
-QSet<QByteArray> MountTableWatcher::mountPoints(const QByteArray &mountInfo)
-{
-    QSet<QByteArray> points;
-    for (const QByteArray &line : mountInfo.split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() >= 5)
-            points.insert(unescape(fields.at(4)));
-    }
-    return points;
 }
 
 QStringList MountTableWatcher::mountedLocalVolumePaths() const
