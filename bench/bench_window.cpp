@@ -22,6 +22,7 @@
 #include "MainWindowController.h"
 #include "ShredProgressWindowController.h"
 #include "SpawnedProcessRunner.h"
+#include "base/EraseMethods.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
@@ -233,7 +234,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     UserDefaults defaults(home.filePath(QStringLiteral("defaults.conf")));
     UserDefaults::setStandardOverride(&defaults);
-    defaults.setInteger(1, QStringLiteral("EraserTimes"));
+    defaults.setInteger(1, QLatin1String(base::kEraseMethodKey));
     const QString bundle = home.filePath(QStringLiteral("Bench.app"));
     if (!benchbundle::copyTree(QStringLiteral(NULLWELL_INNER_BUNDLE), bundle)) {
         std::fprintf(stderr, "cannot copy the built bundle\n");

@@ -697,7 +697,7 @@ void RemoveFileAndFolder::isCancel()
 int RemoveFileAndFolder::getEraserTimes() const
 {
     const auto times =
-        static_cast<std::int32_t>(UserDefaults::standard().integerForKey(QStringLiteral("EraserTimes")));
+        static_cast<std::int32_t>(UserDefaults::standard().integerForKey(QLatin1String(base::kEraseMethodKey)));
     return times < 1 ? 1 : times;
 }
 

@@ -156,8 +156,9 @@ TEST(EraseJudge, NothingGoesAheadOfItsTurnThatItsTurnWouldRefuseOrChangeFirst)
             EXPECT_EQ(inTurn.action, Action::HandToTool);
             EXPECT_FALSE(inTurn.makeOwnerWritable);
         }
-        if (inTurn.action == Action::Refuse)
+        if (inTurn.action == Action::Refuse) {
             EXPECT_NE(ahead.action, Action::HandToTool);
+        }
         EXPECT_FALSE(ahead.makeOwnerWritable);
     }
 }

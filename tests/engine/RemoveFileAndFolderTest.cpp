@@ -1530,8 +1530,9 @@ TEST_F(WorkerTest, AToolAnsweringManyTimesASecondIsHeardInGroupsAndEveryLineCome
     CPU_ZERO(&after);
     ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
     EXPECT_TRUE(CPU_EQUAL(&after, &ours)) << "the thread has its own processors back once the tool ended";
-    if (toolsProcessor >= 0)
+    if (toolsProcessor >= 0) {
         EXPECT_TRUE(keptOff) << "the thread went on sharing the tool's processor";
+    }
     ASSERT_EQ(lines.size(), kLines);
     EXPECT_EQ(linesAtEnd, kLines) << "every line was handed over before the end";
     for (int i = 0; i < kLines; ++i)
