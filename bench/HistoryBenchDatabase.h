@@ -25,15 +25,10 @@ namespace historybench {
 // history's insert statement, steps it and makes the statement reusable.
 inline void insertRow(sqlite3_stmt *statement, const QByteArray &path, const QByteArray &key)
 {
-    for (int column = 0; column < HistoryColumns::kCount; ++column) {
-        const char *text = "";
-        switch (HistoryColumns::kColumns[std::size_t(column)].source) {
-        case HistoryColumns::Source::Item: text = path.constData(); break;
-        case HistoryColumns::Source::Method: text = "HMG Infosec Standard 5"; break;
-        case HistoryColumns::Source::Result: text = "Erased"; break;
-        }
-        sqlite3_bind_text(statement, column + 1, text, -1, SQLITE_TRANSIENT);
-    }
+    const QStringList texts = DoDataBase::itemRowTexts(QString::fromUtf8(path), QStringLiteral("HMG Infosec Standard 5"),
+                                                       QStringLiteral("Erased"));
+    for (int column = 0; column < int(texts.size()); ++column)
+        sqlite3_bind_text(statement, column + 1, texts.at(column).toUtf8().constData(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(statement, HistoryColumns::kCount + 1, key.constData(), -1, SQLITE_TRANSIENT);
     sqlite3_step(statement);
     sqlite3_reset(statement);

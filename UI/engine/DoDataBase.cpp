@@ -589,6 +589,11 @@ DoDataBase::RecordList DoDataBase::getValueWith(sqlite3 *db, const QString &key)
     return records;
 }
 
+QStringList DoDataBase::itemRowTexts(const QString &item, const QString &method, const QString &result)
+{
+    return listOf(itemRow(item, method, result));
+}
+
 bool DoDataBase::isHeaderRecord(const Record &record)
 {
     const HistoryColumns::Column &first = HistoryColumns::kColumns.front();

@@ -15,8 +15,8 @@ struct sqlite3;
 
 // The erasure history in "DataBase.db" among the bundle's resources: one TimeBase row per recorded
 // run and, in BaseTable, a header row followed by one row per item, all under the run key (the
-// local time the run was recorded, or the next second no other run holds: every run has a key of
-// its own, so deleting one never takes another's records). The record columns are those of
+// local time the run was recorded (an erase run is recorded as it starts), or the next second no
+// other run holds: every run has a key of its own, so deleting one never takes another's records). The record columns are those of
 // HistoryColumns. The database is opened and closed around every operation so
 // that nothing holds it between runs; it stays readable by its owner only, and what is deleted
 // from it leaves no copy on disk. One shared instance, used from the main thread.
@@ -79,6 +79,9 @@ public:
 
     // The run's header record, which readers recognise by its first value being its header text.
     static bool isHeaderRecord(const Record &record);
+    // The texts an item's row holds, in the columns' order: each column takes the item's path,
+    // the method's name or the result, as its declaration says.
+    static QStringList itemRowTexts(const QString &item, const QString &method, const QString &result);
 
     // The method name of the run being written.
     QString eraserTimes() const { return m_eraserTimes; }
