@@ -4,6 +4,7 @@
 
 #include "BenchTiming.h"
 #include "DoDataBase.h"
+#include "HistoryColumns.h"
 #include "platform/Bundle.h"
 
 #include <QDateTime>
@@ -20,26 +21,17 @@
 
 namespace historybench {
 
-// Binds one BaseTable row (path, method, result, key), steps it and makes the statement reusable.
+// Binds one record row of an erased item (its path, the method, "Erased", then the key) to the
+// history's insert statement, steps it and makes the statement reusable.
 inline void insertRow(sqlite3_stmt *statement, const QByteArray &path, const QByteArray &key)
 {
-    sqlite3_bind_text(statement, 1, path.constData(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(statement, 2, "HMG Infosec Standard 5", -1, SQLITE_STATIC);
-    sqlite3_bind_text(statement, 3, "Erased", -1, SQLITE_STATIC);
-    sqlite3_bind_text(statement, 4, key.constData(), -1, SQLITE_TRANSIENT);
+    const QStringList texts = DoDataBase::itemRowTexts(QString::fromUtf8(path), QStringLiteral("HMG Infosec Standard 5"),
+                                                       QStringLiteral("Erased"));
+    for (int column = 0; column < int(texts.size()); ++column)
+        sqlite3_bind_text(statement, column + 1, texts.at(column).toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, HistoryColumns::kCount + 1, key.constData(), -1, SQLITE_TRANSIENT);
     sqlite3_step(statement);
     sqlite3_reset(statement);
-}
-
-inline QString schema()
-{
-    QFile file(
-        QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../Resources/DataBase.sql")));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read the schema at %s\n", qPrintable(file.fileName()));
-        std::exit(1);
-    }
-    return QString::fromUtf8(file.readAll());
 }
 
 class Database
@@ -63,7 +55,7 @@ public:
         QFile::remove(m_path + QStringLiteral("-journal"));
         sqlite3 *db = nullptr;
         sqlite3_open(m_path.toUtf8().constData(), &db);
-        sqlite3_exec(db, schema().toUtf8().constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db, HistoryColumns::schema().c_str(), nullptr, nullptr, nullptr);
         if (!withIndex)
             sqlite3_exec(db, "DROP INDEX BaseTableTime", nullptr, nullptr, nullptr);
         return db;
@@ -76,8 +68,8 @@ public:
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt *run = nullptr;
         sqlite3_stmt *row = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO TimeBase (Time) VALUES (?)", -1, &run, nullptr);
-        sqlite3_prepare_v2(db, "INSERT INTO BaseTable VALUES (?,?,?,?)", -1, &row, nullptr);
+        sqlite3_prepare_v2(db, HistoryColumns::insertRun().c_str(), -1, &run, nullptr);
+        sqlite3_prepare_v2(db, HistoryColumns::insertRecord().c_str(), -1, &row, nullptr);
         const QDateTime start(QDate(2020, 1, 1), QTime(0, 0));
         for (int r = 0; r < runs; ++r) {
             const QByteArray key = DoDataBase::runKeyForDateTime(start.addSecs(r)).toUtf8();

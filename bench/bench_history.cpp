@@ -27,14 +27,12 @@ void insertOneCommitEach(const QString &path, int items)
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     const QByteArray key = DoDataBase::runKeyForDateTime(QDateTime::currentDateTime()).toUtf8();
     sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO TimeBase (Time) VALUES (?)", -1, &statement, nullptr);
+    sqlite3_prepare_v2(db, HistoryColumns::insertRun().c_str(), -1, &statement, nullptr);
     sqlite3_bind_text(statement, 1, key.constData(), -1, SQLITE_STATIC);
     sqlite3_step(statement);
     sqlite3_finalize(statement);
     for (int i = 0; i <= items; ++i) {
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO BaseTable (Itmes, ErasureAlgorithm,Result,Time) VALUES (?,?,?,?);",
-                           -1, &statement, nullptr);
+        sqlite3_prepare_v2(db, HistoryColumns::insertRecord().c_str(), -1, &statement, nullptr);
         historybench::insertRow(statement, "/home/user/folder/file-" + QByteArray::number(i), key);
         sqlite3_finalize(statement);
     }

@@ -15,6 +15,7 @@
 #include "BenchBundle.h"
 #include "BenchTiming.h"
 #include "HistoryBenchDatabase.h"
+#include "HistoryColumns.h"
 #include "HistoryWindowController.h"
 #include "MainWindowController.h"
 #include "VQCustomOutlineView.h"
@@ -54,8 +55,7 @@ int child(const QString &mode, const QString &bundle, int argc, char **argv)
         sqlite3_open_v2(QFile::encodeName(bundle + QStringLiteral("/Contents/Resources/DataBase.db")).constData(),
                         &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(db, "select Time, Itmes, ErasureAlgorithm, Result from BaseTable", -1, &statement,
-                           nullptr);
+        sqlite3_prepare_v2(db, HistoryColumns::selectAllRecords().c_str(), -1, &statement, nullptr);
         long bytes = 0;
         while (sqlite3_step(statement) == SQLITE_ROW)
             bytes += sqlite3_column_bytes(statement, 1);

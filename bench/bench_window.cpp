@@ -19,6 +19,7 @@
 
 #include "ApplicationModal.h"
 #include "BenchBundle.h"
+#include "EraseRun.h"
 #include "MainWindowController.h"
 #include "ShredProgressWindowController.h"
 #include "SpawnedProcessRunner.h"
@@ -170,7 +171,7 @@ int erase(const QString &folder)
     });
     QTimer::singleShot(0, [&] {
         platform::log(QStringLiteral("erase now"));
-        ShredProgressWindowController *progress = controller.shredProgessWC();
+        ShredProgressWindowController *progress = controller.eraseRun()->progressWindow();
         watch.success = progress->successBlowView();
         watch.success->installEventFilter(&watch);
         progress->failBlowView()->installEventFilter(&watch);

@@ -15,18 +15,19 @@
 
 #include <cmath>
 
-EraseRun::EraseRun(FileListModel *list, ShredProgressWindowControllerDelegate *windowDelegate,
-                   RemoveFileAndFolderDelegate *workerDelegate, QObject *parent)
+const QString EraseRun::kErasedMark = QStringLiteral("Erased");
+const QString EraseRun::kFailedMark = QStringLiteral("Failed");
+
+EraseRun::EraseRun(FileListModel *list, QWidget *noticeParent, QObject *parent)
     : QObject(parent)
     , m_list(list)
-    , m_windowDelegate(windowDelegate)
-    , m_workerDelegate(workerDelegate)
+    , m_noticeParent(noticeParent)
 {
 }
 
 EraseRun::~EraseRun()
 {
-    // The worker must not report to an opener that is going away.
+    // The worker must not report to a run that is going away.
     if (m_removeFileAndFolder)
         m_removeFileAndFolder->setDelegate(static_cast<RemoveFileAndFolderDelegate *>(nullptr));
     if (m_expansion) {
@@ -34,32 +35,31 @@ EraseRun::~EraseRun()
         m_expansion->wait();
         delete m_expansion;
     }
+    // The window may still be winding down its loop; it goes once that has ended.
+    if (m_shredProgessWC) {
+        m_shredProgessWC->setDelegate(nullptr);
+        m_shredProgessWC.release()->deleteLater();
+    }
 }
 
 void EraseRun::openProgressWindow()
 {
-    m_deleteErrorArr.clear();
-    m_isCancel = false;
-    // The previous run's window may still be winding down; it goes once its loop has ended.
-    if (m_shredProgessWC)
-        m_shredProgessWC.release()->deleteLater();
     m_shredProgessWC = std::make_unique<ShredProgressWindowController>();
-    m_shredProgessWC->setDelegate(m_windowDelegate);
+    m_shredProgessWC->setDelegate(this);
     m_shredProgessWC->runModal();
 }
 
-void EraseRun::start()
+void EraseRun::doDeleteButtonClick()
 {
-    m_isFailedEraser = false;
-    if (m_removeFileAndFolder) {
-        m_removeFileAndFolder->setDelegate(static_cast<RemoveFileAndFolderDelegate *>(nullptr));
-        m_removeFileAndFolder.release()->deleteLater();
-    }
-    if (m_expansion)
-        return; // the previous press is still listing what it will erase
+    // One start per run: the confirmation pane is gone once "Erase Now" was pressed.
+    if (m_started)
+        return;
+    m_started = true;
     // Listing a large tree takes a while: it runs on its own thread while the progress window
     // stays responsive, and the erasing starts here once the list is complete.
     const FileObjList chosen = m_list->selectedItems();
+    // In the history before anything is touched, so that the run is there whatever ends it.
+    m_history = DoDataBase::returnDoDataBase()->startRun(chosen, kFailedMark);
     auto workList = std::make_shared<FileObjList>();
     m_expansion = QThread::create([chosen, workList] { *workList = WorkListBuilder().build(chosen); });
     connect(m_expansion, &QThread::finished, this, [this, workList] {
@@ -70,21 +70,60 @@ void EraseRun::start()
     m_expansion->start();
 }
 
+FileObjList EraseRun::workListForSelection() const
+{
+    return WorkListBuilder().build(m_list->selectedItems());
+}
+
+void EraseRun::eumeAllArrWithFileObj(const FileObjPtr &folder, FileObjList &workList) const
+{
+    WorkListBuilder().expandFolder(folder, workList);
+}
+
 void EraseRun::startWorker(const FileObjList &workList)
 {
     m_removeFileAndFolder = std::make_unique<RemoveFileAndFolder>();
-    m_removeFileAndFolder->setDelegate(m_workerDelegate);
+    m_removeFileAndFolder->setDelegate(this);
     m_removeFileAndFolder->benginToTraskWithArr(workList);
 }
 
-void EraseRun::cancel()
+void EraseRun::cancelShred()
 {
     m_isCancel = true;
     if (m_removeFileAndFolder)
         m_removeFileAndFolder->isCancel();
 }
 
-void EraseRun::reportProgress(float percent, const QString &path)
+void EraseRun::viewLog()
+{
+    Q_EMIT historyRequested();
+}
+
+void EraseRun::haveFailEraser()
+{
+    m_isFailedEraser = true;
+}
+
+void EraseRun::removeObjEnd(const FileObjList &deleteErrorArr)
+{
+    Q_UNUSED(deleteErrorArr);
+    showEndShred();
+}
+
+void EraseRun::showEndShred()
+{
+    // The marks come first: the list changes only once the progress window shows how the run ended.
+    const FileObjList remaining = markResults();
+    platform::log(QStringLiteral("---------3------------"));
+    platform::log(QStringLiteral("---------4------------"));
+    for (qsizetype i = 0; i < m_list->items().size(); ++i)
+        platform::log(QStringLiteral("---------5------------"));
+    record();
+    m_list->items() = remaining;
+    Q_EMIT ended();
+}
+
+void EraseRun::removeProgress(float percent, const QString &path)
 {
     // Small files go by thousands a second: the label takes the newest path when the screen can
     // show it, rather than being elided and drawn for every file.
@@ -135,7 +174,7 @@ FileObjList EraseRun::markResults()
         // Judged as the worker judges its own removals: a path that cannot be walked without
         // following a link, or cannot even be named, is not known to be gone.
         const bool stillThere = !AnchoredPath::isGone(item->url());
-        item->setFailStr(stillThere ? QStringLiteral("Failed") : QStringLiteral("Erased"));
+        item->setFailStr(stillThere ? kFailedMark : kErasedMark);
         anyLeft = anyLeft || stillThere;
         m_marked.append(item);
     }
@@ -153,7 +192,7 @@ FileObjList EraseRun::markResults()
     return remaining;
 }
 
-void EraseRun::record(QWidget *noticeParent)
+void EraseRun::record()
 {
     m_deleteErrorArr.append(m_marked);
     m_marked.clear();
@@ -161,8 +200,12 @@ void EraseRun::record(QWidget *noticeParent)
     for (const FileObjPtr &item : m_deleteErrorArr)
         results.append(item->url() + QStringLiteral(" = ") + item->failStr());
     platform::log(QStringLiteral("----(%1)").arg(results.join(QStringLiteral(", "))));
-    if (!DoDataBase::returnDoDataBase()->writePlistForHistoryWithArr(m_deleteErrorArr))
-        tellRunNotRecorded(noticeParent);
+    // The items recorded at the start are the ones just marked: their rows take the marks.
+    if (!m_started)
+        m_history.items = m_deleteErrorArr;
+    if (!DoDataBase::returnDoDataBase()->completeRun(m_history))
+        tellRunNotRecorded(m_noticeParent);
+    m_history = DoDataBase::StartedRun();
 }
 
 void EraseRun::tellRunNotRecorded(QWidget *parent)

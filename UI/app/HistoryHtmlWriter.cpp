@@ -81,18 +81,20 @@ QString HistoryHtmlWriter::head()
 
 QString HistoryHtmlWriter::runRow(const QString &runKey)
 {
+    // The heading spans every column of the records below it.
     return QStringLiteral("<tr>") + blanks(24) +
-           QStringLiteral("<th colspan=\"3\">%1</th>").arg(escaped(runKey)) + blanks(25) +
-           QStringLiteral("</tr>");
+           QStringLiteral("<th colspan=\"%1\">%2</th>").arg(HistoryColumns::kCount).arg(escaped(runKey)) +
+           blanks(25) + QStringLiteral("</tr>");
 }
 
 QString HistoryHtmlWriter::recordRow(const DoDataBase::Record &record)
 {
-    const bool isHeader = record.value(DoDataBase::kItemsKey).toString() == QLatin1String("Items");
-    QString row = isHeader ? QStringLiteral("<tr class=\"title\">") : QStringLiteral("<tr>");
-    row += blanks(32) + cell(record, DoDataBase::kItemsKey);
-    row += blanks(33) + cell(record, DoDataBase::kErasureAlgorithmKey);
-    row += blanks(33) + cell(record, DoDataBase::kResultKey);
+    QString row = DoDataBase::isHeaderRecord(record) ? QStringLiteral("<tr class=\"title\">") : QStringLiteral("<tr>");
+    int gap = 32;
+    for (const QString &key : RunHistory::recordKeys()) {
+        row += blanks(gap) + cell(record, key);
+        gap = 33;
+    }
     return row + blanks(33) + QStringLiteral("</tr>");
 }
 

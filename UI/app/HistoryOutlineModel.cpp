@@ -1,6 +1,7 @@
 #include "HistoryOutlineModel.h"
 
 #include "HistoryCellRoles.h"
+#include "HistoryColumns.h"
 #include "HistoryWindowController.h"
 #include "Theme.h"
 
@@ -20,12 +21,9 @@ HistoryOutlineModel::HistoryOutlineModel(const HistoryWindowController *controll
 
 QString HistoryOutlineModel::columnIdentifier(int column)
 {
-    switch (column) {
-    case 0: return QStringLiteral("Name");
-    case 1: return QStringLiteral("Type");
-    case 2: return QStringLiteral("State");
-    default: return QString();
-    }
+    if (column < 0 || column >= HistoryColumns::kCount)
+        return QString();
+    return QString::fromLatin1(HistoryColumns::kColumns[std::size_t(column)].outline);
 }
 
 QVariant HistoryOutlineModel::itemForIndex(const QModelIndex &index) const
@@ -87,7 +85,7 @@ int HistoryOutlineModel::rowCount(const QModelIndex &parent) const
 
 int HistoryOutlineModel::columnCount(const QModelIndex &) const
 {
-    return 3;
+    return HistoryColumns::kCount;
 }
 
 bool HistoryOutlineModel::hasChildren(const QModelIndex &parent) const
@@ -106,17 +104,14 @@ QVariant HistoryOutlineModel::data(const QModelIndex &index, int role) const
     const QVariant item = itemForIndex(index);
     const bool isRun = item.typeId() == QMetaType::QString;
     const QString column = columnIdentifier(index.column());
+    const QString recordKey = RunHistory::recordKeys().value(index.column());
     const bool selected = m_selectedRow.isValid() && m_selectedRow == index.siblingAtColumn(0);
     const QVariantMap record = isRun ? QVariantMap() : item.toMap();
     switch (role) {
     case Qt::DisplayRole:
         if (isRun)
             return QString(QLatin1String(""));
-        if (column == QLatin1String("Name"))
-            return record.value(DoDataBase::kItemsKey).toString();
-        if (column == QLatin1String("Type"))
-            return record.value(DoDataBase::kErasureAlgorithmKey).toString();
-        return record.value(DoDataBase::kResultKey).toString();
+        return record.value(recordKey).toString();
     case historycell::SelectedRole:
         return selected;
     case historycell::ObjectValueRole: {

@@ -7,7 +7,8 @@
 class HistoryWindowController;
 
 // Presents the history controller's runs and records to the outline: top rows are run keys,
-// their children the run's records, in the columns "Name", "Type" and "State". Every cell role
+// their children the run's records, one column per history column ("Name", "Type" and "State";
+// see HistoryColumns). Every cell role
 // (see HistoryCellRoles.h) is asked of the controller, so the outline always shows what it holds.
 class HistoryOutlineModel : public QAbstractItemModel
 {

@@ -46,16 +46,16 @@ bool isRecordItem(const QVariant &item)
     return item.typeId() == QMetaType::QVariantMap;
 }
 
-// How a chosen row is logged: the run key, or the record's three values.
+// How a chosen row is logged: the run key, or the record's values in the order of their keys.
 QString describeItem(const QVariant &item)
 {
     if (!isRecordItem(item))
         return item.toString();
     const QVariantMap record = item.toMap();
-    return QStringLiteral("{\"%1\" = %2; \"%3\" = %4; \"%5\" = %6}")
-        .arg(DoDataBase::kErasureAlgorithmKey, record.value(DoDataBase::kErasureAlgorithmKey).toString(),
-             DoDataBase::kItemsKey, record.value(DoDataBase::kItemsKey).toString(), DoDataBase::kResultKey,
-             record.value(DoDataBase::kResultKey).toString());
+    QStringList pairs;
+    for (auto value = record.cbegin(); value != record.cend(); ++value)
+        pairs << QStringLiteral("\"%1\" = %2").arg(value.key(), value.value().toString());
+    return QLatin1Char('{') + pairs.join(QLatin1String("; ")) + QLatin1Char('}');
 }
 
 } // namespace
@@ -118,9 +118,13 @@ void HistoryWindowController::loadWindow()
     m_textCell = new HistoryTextFieldCell(m_historyOutlineView);
     m_stateCell = new HistoryDeleteTextFieldCell(m_historyOutlineView);
     m_stateCell->setDelegate(this);
-    m_historyOutlineView->setItemDelegateForColumn(0, m_textCell);
-    m_historyOutlineView->setItemDelegateForColumn(1, m_textCell);
-    m_historyOutlineView->setItemDelegateForColumn(2, m_stateCell);
+    // The state column's cell carries the run's export and delete icons; the others show text.
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        QAbstractItemDelegate *cell = m_textCell;
+        if (HistoryOutlineModel::columnIdentifier(column) == QLatin1String("State"))
+            cell = m_stateCell;
+        m_historyOutlineView->setItemDelegateForColumn(column, cell);
+    }
     m_historyOutlineView->setColumnWidth(0, theme::kHistoryNameColumnWidth);
     m_historyOutlineView->setColumnWidth(1, theme::kHistoryTypeColumnWidth);
     m_historyOutlineView->setColumnWidth(2, theme::kHistoryStateColumnWidth);

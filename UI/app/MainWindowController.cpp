@@ -2,7 +2,6 @@
 
 #include "AddPane.h"
 #include "AddView.h"
-#include "AnchoredPath.h"
 #include "ApplicationModal.h"
 #include "CustomTableView.h"
 #include "DragView.h"
@@ -19,7 +18,6 @@
 #include "NTFSWindowController.h"
 #include "Panels.h"
 #include "SetEraserTimesWindowController.h"
-#include "ShredProgressWindowController.h"
 #include "TCImageButton.h"
 #include "TCImageWindow.h"
 #include "Theme.h"
@@ -27,7 +25,6 @@
 #include "VQAboutWindowController.h"
 #include "VQLinkUrl.h"
 #include "VQPublicUtilities.h"
-#include "WorkListBuilder.h"
 #include "platform/Log.h"
 #include "platform/Workspace.h"
 
@@ -40,7 +37,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QThread>
 #include <QTimer>
 
 #include <cmath>
@@ -76,7 +72,6 @@ QWidget *makePane(QWidget *parent)
 MainWindowController::MainWindowController(QObject *parent)
     : FadingWindowController(parent)
     , m_fileList(new FileListModel(this))
-    , m_eraseRun(std::make_unique<EraseRun>(m_fileList, this, this))
 {
     m_window = std::make_unique<TCImageWindow>(QSize(kContentWidth, kContentHeight));
     m_window->setWindowTitle(QStringLiteral("Ostrivan Nullwell"));
@@ -97,7 +92,7 @@ QStringList MainWindowController::firstPictureImages()
 
 MainWindowController::~MainWindowController()
 {
-    // Before anything else goes: the run's worker and listing report to this controller.
+    // Before anything else goes: the run works on this window's list.
     m_eraseRun.reset();
     m_itemMenu.reset();
 }
@@ -235,7 +230,6 @@ void MainWindowController::windowDidLoad()
                                theme::kMainTitleBarImage);
     addTitleForWindow();
     m_fileList->items().clear();
-    m_eraseRun->clearResults();
     m_aSelectAllState = 0;
     static_cast<DragView *>(m_addNodeView.data())->setDelegate(this);
     addTitleBarView();
@@ -633,88 +627,22 @@ void MainWindowController::addFileToArr(const QString &path, bool isDir)
 
 // ---- Erase run ----
 
-const FileObjList &MainWindowController::deleteErrorArr() const
-{
-    return m_eraseRun->deleteErrorArr();
-}
-
-bool MainWindowController::isCancelled() const
-{
-    return m_eraseRun->isCancelled();
-}
-
-bool MainWindowController::isFailedEraser() const
-{
-    return m_eraseRun->isFailedEraser();
-}
-
-ShredProgressWindowController *MainWindowController::shredProgessWC() const
-{
-    return m_eraseRun->progressWindow();
-}
-
-RemoveFileAndFolder *MainWindowController::removeFileAndFolder() const
-{
-    return m_eraseRun->worker();
-}
-
 void MainWindowController::doEraserButtonClick()
 {
+    // Each press is a run of its own; the last one's results stay until then.
+    if (m_eraseRun)
+        m_eraseRun.release()->deleteLater();
+    m_eraseRun = std::make_unique<EraseRun>(m_fileList, m_window.get());
+    connect(m_eraseRun.get(), &EraseRun::ended, this, [this] { eraseRunEnded(); });
+    connect(m_eraseRun.get(), &EraseRun::historyRequested, this, [this] { showLogWindow(); });
     m_eraseRun->openProgressWindow();
 }
 
-FileObjList MainWindowController::workListForSelection() const
+void MainWindowController::eraseRunEnded()
 {
-    return WorkListBuilder().build(m_fileList->selectedItems());
-}
-
-void MainWindowController::doDeleteButtonClick()
-{
-    m_eraseRun->start();
-}
-
-void MainWindowController::eumeAllArrWithFileObj(const FileObjPtr &folder, FileObjList &workList) const
-{
-    WorkListBuilder().expandFolder(folder, workList);
-}
-
-void MainWindowController::removeProgress(float percent, const QString &path)
-{
-    m_eraseRun->reportProgress(percent, path);
-}
-
-void MainWindowController::haveFailEraser()
-{
-    m_eraseRun->markFailed();
-}
-
-void MainWindowController::cancelShred()
-{
-    m_eraseRun->cancel();
-}
-
-void MainWindowController::removeObjEnd(const FileObjList &deleteErrorArr)
-{
-    Q_UNUSED(deleteErrorArr);
-    showEndShred();
-}
-
-void MainWindowController::showEndShred()
-{
-    // The marks come first: the list's own pane changes only once the progress window shows
-    // how the run ended.
-    const FileObjList remaining = m_eraseRun->markResults();
     ensureListPane();
     m_eraserFileButton->setEnabled(false);
     setSelectAllImage(QString::fromLatin1(theme::kCheckBoxNoImage));
-    platform::log(QStringLiteral("---------3------------"));
-    platform::log(QStringLiteral("---------4------------"));
-    for (const FileObjPtr &item : m_fileList->items()) {
-        Q_UNUSED(item);
-        platform::log(QStringLiteral("---------5------------"));
-    }
-    m_eraseRun->record(m_window.get());
-    m_fileList->items() = remaining;
     reloadTable();
     if (m_fileList->items().isEmpty()) {
         m_listTableView->setHidden(true);
@@ -722,14 +650,10 @@ void MainWindowController::showEndShred()
     }
 }
 
-void MainWindowController::viewLog()
-{
-    showLogWindow();
-}
-
 void MainWindowController::emptyEndArr()
 {
-    m_eraseRun->clearResults();
+    if (m_eraseRun)
+        m_eraseRun->clearResults();
 }
 
 void MainWindowController::closeLogWindow()
@@ -741,5 +665,5 @@ void MainWindowController::closeLogWindow()
 
 void MainWindowController::cliearLosButtonAction()
 {
-    m_eraseRun->clearResults();
+    emptyEndArr();
 }

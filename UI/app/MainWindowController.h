@@ -15,9 +15,7 @@
 #include "HistoryWindowControllerDelegate.h"
 #include "LogWindowControllerDelegate.h"
 #include "NTFSVolume.h"
-#include "RemoveFileAndFolder.h"
 #include "SetEraserTimesWindowControllerDelegate.h"
-#include "ShredProgressWindowControllerDelegate.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -36,19 +34,18 @@ class HistoryWindowController;
 class LogWindowController;
 class QMouseEvent;
 class SetEraserTimesWindowController;
-class ShredProgressWindowController;
 
 // The one main window: a 590 x 440 content area showing one of five panes (add, list, settings,
 // history, progress), with its title bar, the file list's table and its menu. The list's data is
 // a FileListModel, the adding from the open panel and from drops a FileListAdder, and an erase of
-// the ticked items an EraseRun; the methods here are the entry points the windows, the worker
-// and the application delegate call, and they hand on to those.
+// the ticked items an EraseRun, which the erase button starts: the run's window and worker report
+// to it, and this window hears only the run's end (to show what is left of the list) and a wish
+// to see the history. The methods here are the entry points the windows and the application
+// delegate call, and they hand on to those.
 class MainWindowController : public FadingWindowController,
-                             public ShredProgressWindowControllerDelegate,
                              public CustomTableViewDelegate,
                              public CustomListTableViewDelegate,
                              public LogWindowControllerDelegate,
-                             public RemoveFileAndFolderDelegate,
                              public DragViewDelegate,
                              public SetEraserTimesWindowControllerDelegate,
                              public HistoryWindowControllerDelegate,
@@ -131,19 +128,11 @@ public:
     static QString fileSystemTypeForPath(const QString &path);
 
     // ---- Erase run ----
-    // The erase button. Not the wipe window's Continue: this window is never that window's
-    // delegate, so a wipe can never start a file erase.
+    // The erase button: a new run, on its confirmation pane. Not the wipe window's Continue: this
+    // window is never that window's delegate, so a wipe can never start a file erase.
     void doEraserButtonClick();
-    void doDeleteButtonClick() override;
-    void cancelShred() override;
-    void viewLog() override;
-    void eumeAllArrWithFileObj(const FileObjPtr &folder, FileObjList &workList) const;
-    // The work list a run hands to the worker for the current selection.
-    FileObjList workListForSelection() const;
-    void removeProgress(float percent, const QString &path) override;
-    void haveFailEraser() override;
-    void removeObjEnd(const FileObjList &deleteErrorArr) override;
-    void showEndShred();
+    // The run of the last press of the erase button; null before the first.
+    EraseRun *eraseRun() const { return m_eraseRun.get(); }
     void emptyEndArr() override;
     void closeLogWindow() override;
     void cliearLosButtonAction();
@@ -151,10 +140,7 @@ public:
 
     // ---- State, for the application delegate and for tests ----
     const FileObjList &valueArr() const;
-    const FileObjList &deleteErrorArr() const;
     int selectAllState() const { return m_aSelectAllState; }
-    bool isCancelled() const;
-    bool isFailedEraser() const;
     QRect panelFrame() const { return m_rectNew; }
     QString selectAllImageName() const { return m_selectAllImage; }
     QString checkBoxImageForRow(int row) const;
@@ -179,10 +165,8 @@ public:
     QWidget *setView() const { return m_setView; }
     QWidget *progressView() const { return m_progressView; }
     QWidget *historyView() const { return m_historyView; }
-    ShredProgressWindowController *shredProgessWC() const;
     SetEraserTimesWindowController *setWC() const { return m_setWC.get(); }
     HistoryWindowController *historyWC() const { return m_historyWC.get(); }
-    RemoveFileAndFolder *removeFileAndFolder() const;
     QMenu *rightClickMenu() const;
 
     // The process's end when the close button is pressed (tests replace it).
@@ -209,6 +193,9 @@ private:
     bool addPaths(const QStringList &paths);
     void showListAfterAdding();
     void setSelectAllImage(const QString &name);
+    // The run's items have left the list: the list shows what is left, the erase button waits for
+    // a new choice.
+    void eraseRunEnded();
 
     TCImageWindow *m_aWindow = nullptr;
     QPointer<QWidget> m_titleBarView;

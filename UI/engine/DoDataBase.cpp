@@ -1,5 +1,6 @@
 #include "DoDataBase.h"
 
+#include "HistoryColumns.h"
 #include "VQPublicUtilities.h"
 #include "ZeroingSqliteVfs.h"
 #include "base/ErrorText.h"
@@ -8,6 +9,7 @@
 
 #include <QDebug>
 
+#include <array>
 #include <deque>
 #include <sqlite3.h>
 
@@ -24,7 +26,7 @@ const char kSelectRuns[] = "select Time from TimeBase";
 // Every record in one pass over the table in the order the rows were written, which is the table's
 // own order: going through the index on Time instead would look each row up again, about twice the
 // time. The history gathers each run's rows (RunHistory::finish).
-const char kSelectAllRecords[] = "select Time, Itmes, ErasureAlgorithm, Result from BaseTable order by rowid";
+const std::string kSelectAllRecords = HistoryColumns::selectAllRecords();
 // No more runs than the highest row number of their table.
 const char kRunBound[] = "select max(rowid) from TimeBase";
 const char kRecordBounds[] = "select (select max(rowid) from BaseTable), "
@@ -33,9 +35,10 @@ const char kRecordBounds[] = "select (select max(rowid) from BaseTable), "
 // only as records fill it.
 const qint64 kMaxReservedRecords = 16 * 1024 * 1024;
 const qint64 kMaxReservedBytes = qint64(1) << 30;
-const char kSelectRecords[] = "select * from BaseTable where Time=?";
-const char kInsertRun[] = "INSERT INTO TimeBase (Time) VALUES (?);";
-const char kInsertRecord[] = "INSERT INTO BaseTable (Itmes, ErasureAlgorithm,Result,Time) VALUES (?,?,?,?);";
+const std::string kSelectRecords = HistoryColumns::selectRunRecords();
+const std::string kInsertRun = HistoryColumns::insertRun();
+const std::string kInsertRecord = HistoryColumns::insertRecord();
+const std::string kUpdateRecord = HistoryColumns::updateRecord();
 // The keys to delete are gathered in a table of the connection's own (kept in memory), so that each
 // table is gone through once however many runs go: TimeBase has no index on its key.
 const char kCreateDoomed[] = "CREATE TEMP TABLE DoomedRuns (Time TEXT PRIMARY KEY)";
@@ -53,6 +56,43 @@ const char kKeyTaken[] =
 const int kMaxKeySteps = 3600;
 
 const QString kOpenFailed = QStringLiteral("打开数据库失败！");
+
+// The texts of one record row, column by column.
+using RowTexts = std::array<QString, HistoryColumns::kCount>;
+
+// The run's header row: each column's header text.
+RowTexts headerRow()
+{
+    RowTexts row;
+    for (int i = 0; i < HistoryColumns::kCount; ++i)
+        row[std::size_t(i)] = QString::fromLatin1(HistoryColumns::kColumns[std::size_t(i)].header);
+    return row;
+}
+
+// The row of one item (or wipe) of a run: each column filled from where it says its text comes from.
+RowTexts itemRow(const QString &item, const QString &method, const QString &result)
+{
+    RowTexts row;
+    for (int i = 0; i < HistoryColumns::kCount; ++i) {
+        switch (HistoryColumns::kColumns[std::size_t(i)].source) {
+        case HistoryColumns::Source::Item: row[std::size_t(i)] = item; break;
+        case HistoryColumns::Source::Method: row[std::size_t(i)] = method; break;
+        case HistoryColumns::Source::Result: row[std::size_t(i)] = result; break;
+        }
+    }
+    return row;
+}
+
+QStringList listOf(const RowTexts &row)
+{
+    return QStringList(row.cbegin(), row.cend());
+}
+
+// A row's values followed by the run key, in the order the insert statement takes them.
+QStringList withKey(const RowTexts &row, const QString &key)
+{
+    return listOf(row) << key;
+}
 
 // The history names every file that was erased: only its owner may read it. Deleted rows are
 // overwritten in place, and the rollback journal (which holds the old pages of every change, the
@@ -91,6 +131,7 @@ public:
     {
         sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr);
     }
+    Statement(sqlite3 *db, const std::string &sql) : Statement(db, sql.c_str()) {}
     ~Statement() { sqlite3_finalize(m_statement); }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
@@ -98,16 +139,22 @@ public:
     bool prepared() const { return m_statement != nullptr; }
 
     // Values are bound as parameters, never pasted into the text, so any key or path is safe.
-    void bind(std::initializer_list<QString> values)
+    // They take the parameters from `first` on.
+    void bind(const QStringList &values, int first = 1)
     {
         if (!m_statement)
             return;
-        int index = 1;
+        int index = first;
         for (const QString &value : values) {
             m_values.push_back(value.toUtf8());
             const QByteArray &bytes = m_values.back();
             sqlite3_bind_text(m_statement, index++, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
         }
+    }
+    void bindInteger(int index, qint64 value)
+    {
+        if (m_statement)
+            sqlite3_bind_int64(m_statement, index, value);
     }
 
     bool stepDone() { return step() == SQLITE_DONE; }
@@ -209,9 +256,12 @@ bool finishRun(RunTransaction &transaction, bool ok, const QString &key,
 
 } // namespace
 
-const QString DoDataBase::kItemsKey = QStringLiteral("Items");
-const QString DoDataBase::kErasureAlgorithmKey = QStringLiteral("Erasure algorithm");
-const QString DoDataBase::kResultKey = QStringLiteral("Result");
+const QString DoDataBase::kItemsKey =
+    QString::fromLatin1(HistoryColumns::kColumns[HistoryColumns::indexOf(HistoryColumns::Source::Item)].recordKey);
+const QString DoDataBase::kErasureAlgorithmKey =
+    QString::fromLatin1(HistoryColumns::kColumns[HistoryColumns::indexOf(HistoryColumns::Source::Method)].recordKey);
+const QString DoDataBase::kResultKey =
+    QString::fromLatin1(HistoryColumns::kColumns[HistoryColumns::indexOf(HistoryColumns::Source::Result)].recordKey);
 
 DoDataBase::DoDataBase() = default;
 
@@ -299,38 +349,55 @@ sqlite3 *DoDataBase::openDatabase() const
 
 bool DoDataBase::writePlistForHistoryWithArr(const FileObjList &arr)
 {
+    // An empty run is nothing to record, and nothing is missing from the history.
+    return writeRun(arr, nullptr).isStored() || arr.isEmpty();
+}
+
+DoDataBase::StartedRun DoDataBase::startRun(const FileObjList &items, const QString &pending)
+{
+    return writeRun(items, &pending);
+}
+
+DoDataBase::StartedRun DoDataBase::writeRun(const FileObjList &arr, const QString *pending)
+{
+    StartedRun run;
+    run.items = arr;
     platform::logf("---------6------------%d", int(arr.size()));
     if (arr.isEmpty())
-        return true;
+        return run;
     platform::log(QStringLiteral("---------7-----------"));
     m_eraserTimes = getEraserTimes();
-    platform::log(QStringLiteral("---------7-----------") + runKeyForDateTime(now()));
+    run.method = m_eraserTimes;
 
     sqlite3 *db = openDatabase();
     if (!db) {
+        // Nothing is stored: the line names the key the run would have had.
+        platform::log(QStringLiteral("---------7-----------") + runKeyForDateTime(now()));
         platform::log(QStringLiteral("---------8----------"));
         platform::log(kOpenFailed);
-        return false;
+        return run;
     }
-    platform::log(QStringLiteral("---------9----------"));
-    bool recorded = false;
     {
         // Every step is tried (a failure logged) while the transaction lasts, but the run is kept
         // whole or not at all.
         RunTransaction transaction(db);
         const QString key = transaction.isOpen() ? makeRunKey(db) : QString();
+        // The key the run is stored under: a second another run already holds moves it on, and the
+        // log must name the run the history shows.
+        platform::log(QStringLiteral("---------7-----------") + (key.isEmpty() ? runKeyForDateTime(now()) : key));
+        platform::log(QStringLiteral("---------9----------"));
         bool ok = transaction.isOpen();
         if (transaction.isGoing()) {
-            Statement run(db, kInsertRun);
-            if (run.prepared()) {
+            Statement runRow(db, kInsertRun);
+            if (runRow.prepared()) {
                 platform::log(QStringLiteral("---------10----------"));
-                run.bind({key});
+                runRow.bind({key});
             }
             platform::log(QStringLiteral("---------11----------"));
-            if (!run.stepDone()) {
+            if (!runRow.stepDone()) {
                 ok = false;
                 platform::log(QStringLiteral("---------12----------"));
-                platform::log(QStringLiteral("update time : ") + run.error());
+                platform::log(QStringLiteral("update time : ") + runRow.error());
             }
         }
         if (transaction.isGoing()) {
@@ -338,7 +405,7 @@ bool DoDataBase::writePlistForHistoryWithArr(const FileObjList &arr)
             Statement header(db, kInsertRecord);
             if (header.prepared()) {
                 platform::log(QStringLiteral("---------14----------"));
-                header.bind({QStringLiteral("Items"), QStringLiteral("Erasure Algorithm"), QStringLiteral("Result"), key});
+                header.bind(withKey(headerRow(), key));
             }
             platform::log(QStringLiteral("---------15----------"));
             if (!header.stepDone()) {
@@ -348,25 +415,67 @@ bool DoDataBase::writePlistForHistoryWithArr(const FileObjList &arr)
             }
             platform::log(QStringLiteral("---------17----------"));
         }
+        QList<qint64> rows;
         for (auto item = arr.cbegin(); transaction.isGoing() && item != arr.cend(); ++item) {
             platform::log(QStringLiteral("---------18----------"));
             Statement row(db, kInsertRecord);
             if (row.prepared()) {
                 const QString url = *item ? (*item)->url() : QString();
-                const QString result = *item ? (*item)->failStr() : QString();
-                row.bind({url, m_eraserTimes, result, key});
+                const QString result = pending ? *pending : *item ? (*item)->failStr() : QString();
+                row.bind(withKey(itemRow(url, m_eraserTimes, result), key));
             }
             platform::log(QStringLiteral("---------19----------"));
-            if (!row.stepDone()) {
+            if (row.stepDone()) {
+                rows.append(sqlite3_last_insert_rowid(db));
+            } else {
                 ok = false;
                 platform::log(QStringLiteral("---------20----------"));
                 platform::log(QStringLiteral("更新数据库表FIELDS出错: ") + row.error());
             }
         }
-        recorded = finishRun(transaction, ok, key, m_beforeCommitHook);
+        if (finishRun(transaction, ok, key, m_beforeCommitHook)) {
+            run.key = key;
+            run.rows = rows;
+        }
     }
     sqlite3_close(db);
-    return recorded;
+    return run;
+}
+
+bool DoDataBase::completeRun(const StartedRun &run)
+{
+    if (!run.isStored())
+        return writePlistForHistoryWithArr(run.items);
+    m_eraserTimes = run.method;
+    sqlite3 *db = openDatabase();
+    if (!db) {
+        platform::log(kOpenFailed);
+        platform::log(QStringLiteral("The run was not recorded in the history"));
+        return false;
+    }
+    bool completed = false;
+    {
+        RunTransaction transaction(db);
+        bool ok = transaction.isOpen();
+        Statement update(db, kUpdateRecord);
+        for (qsizetype i = 0; ok && transaction.isGoing() && i < run.items.size(); ++i) {
+            const FileObjPtr &item = run.items.at(i);
+            update.bind(listOf(itemRow(item ? item->url() : QString(), run.method, item ? item->failStr() : QString())));
+            update.bindInteger(HistoryColumns::kCount + 1, run.rows.at(i));
+            update.bind({run.key}, HistoryColumns::kCount + 2);
+            // A row another program deleted meanwhile (with its run) is not written again: the
+            // history then does not hold this run as it ended.
+            const bool stepped = update.stepDone();
+            ok = stepped && sqlite3_changes(db) == 1;
+            if (!ok)
+                platform::log(QStringLiteral("complete run error: ") +
+                              (stepped ? QStringLiteral("its record is gone") : update.error()));
+            update.reset();
+        }
+        completed = finishRun(transaction, ok, run.key, m_beforeCommitHook);
+    }
+    sqlite3_close(db);
+    return completed;
 }
 
 bool DoDataBase::writeWipeVolumesOrFree(const QString &volumeName, const QString &end, bool isFreeSpace)
@@ -385,14 +494,13 @@ bool DoDataBase::writeWipeVolumesOrFree(const QString &volumeName, const QString
             (isFreeSpace ? QStringLiteral("Wipe Free Space:") : QStringLiteral("Wipe Hard Drive:")) + volumeName;
         const struct
         {
-            const char *sql;
-            std::initializer_list<QString> values;
+            const std::string &sql;
+            QStringList values;
             QString failure;
         } steps[] = {
             {kInsertRun, {key}, QStringLiteral("update time : ")},
-            {kInsertRecord, {QStringLiteral("Items"), QStringLiteral("Erasure Algorithm"), QStringLiteral("Result"), key},
-             QStringLiteral("update base: ")},
-            {kInsertRecord, {what, m_eraserTimes, end, key}, QStringLiteral("更新数据库表FIELDS出错: ")},
+            {kInsertRecord, withKey(headerRow(), key), QStringLiteral("update base: ")},
+            {kInsertRecord, withKey(itemRow(what, m_eraserTimes, end), key), QStringLiteral("更新数据库表FIELDS出错: ")},
         };
         bool ok = transaction.isOpen();
         for (const auto &step : steps) {
@@ -442,18 +550,20 @@ DoDataBase::History DoDataBase::getAllData()
         sqlite3_finalize(bounds);
     }
     sqlite3_stmt *records = nullptr;
-    if (!history.isEmpty() && sqlite3_prepare_v2(db, kSelectAllRecords, -1, &records, nullptr) == SQLITE_OK) {
+    if (!history.isEmpty() && sqlite3_prepare_v2(db, kSelectAllRecords.c_str(), -1, &records, nullptr) == SQLITE_OK) {
         const auto text = [records](int column) {
             return reinterpret_cast<const char *>(sqlite3_column_text(records, column));
         };
         const auto length = [records](int column) { return sqlite3_column_bytes(records, column); };
         while (sqlite3_step(records) == SQLITE_ROW) {
             // Column texts first, their lengths after: the order that keeps the pointers valid.
-            const char *key = text(0);
-            const char *items = text(1);
-            const char *algorithm = text(2);
-            const char *result = text(3);
-            history.addRecord(key, length(0), items, length(1), algorithm, length(2), result, length(3));
+            std::array<const char *, HistoryColumns::kCount + 1> texts;
+            for (int column = 0; column <= HistoryColumns::kCount; ++column)
+                texts[std::size_t(column)] = text(column);
+            RunHistory::RawTexts values;
+            for (int column = 0; column < HistoryColumns::kCount; ++column)
+                values[std::size_t(column)] = QByteArrayView(texts[std::size_t(column) + 1], length(column + 1));
+            history.addRecord(QByteArrayView(texts[0], length(0)), values);
         }
     }
     sqlite3_finalize(records);
@@ -469,12 +579,25 @@ DoDataBase::RecordList DoDataBase::getValueWith(sqlite3 *db, const QString &key)
     if (!rows.prepared())
         return records;
     rows.bind({key});
+    const QStringList &keys = RunHistory::recordKeys();
     while (rows.stepRow()) {
-        records.append(Record{{kItemsKey, rows.text(0)},
-                              {kErasureAlgorithmKey, rows.text(1)},
-                              {kResultKey, rows.text(2)}});
+        Record record;
+        for (int column = 0; column < HistoryColumns::kCount; ++column)
+            record.insert(keys.at(column), rows.text(column));
+        records.append(record);
     }
     return records;
+}
+
+QStringList DoDataBase::itemRowTexts(const QString &item, const QString &method, const QString &result)
+{
+    return listOf(itemRow(item, method, result));
+}
+
+bool DoDataBase::isHeaderRecord(const Record &record)
+{
+    const HistoryColumns::Column &first = HistoryColumns::kColumns.front();
+    return record.value(RunHistory::recordKeys().front()).toString() == QLatin1String(first.header);
 }
 
 void DoDataBase::deleteDataWithKey(const QString &key)

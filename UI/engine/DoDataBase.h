@@ -15,8 +15,9 @@ struct sqlite3;
 
 // The erasure history in "DataBase.db" among the bundle's resources: one TimeBase row per recorded
 // run and, in BaseTable, a header row followed by one row per item, all under the run key (the
-// local time the run was recorded, or the next second no other run holds: every run has a key of
-// its own, so deleting one never takes another's records). The database is opened and closed around every operation so
+// local time the run was recorded (an erase run is recorded as it starts), or the next second no
+// other run holds: every run has a key of its own, so deleting one never takes another's records). The record columns are those of
+// HistoryColumns. The database is opened and closed around every operation so
 // that nothing holds it between runs; it stays readable by its owner only, and what is deleted
 // from it leaves no copy on disk. One shared instance, used from the main thread.
 class DoDataBase
@@ -29,9 +30,22 @@ public:
     using History = RunHistory;
     using Clock = std::function<QDateTime()>;
 
+    // The record keys of the columns holding the item, the method and the result.
     static const QString kItemsKey;
     static const QString kErasureAlgorithmKey;
     static const QString kResultKey;
+
+    // A run recorded as it started: its key and method, its items, and the row that holds each of
+    // them, so that its end rewrites exactly those rows.
+    struct StartedRun
+    {
+        QString key;
+        QString method;
+        FileObjList items;
+        QList<qint64> rows;
+        // False when the start could not be written.
+        bool isStored() const { return !key.isEmpty() && rows.size() == items.size(); }
+    };
 
     static DoDataBase *returnDoDataBase();
 
@@ -42,6 +56,14 @@ public:
     // The run is recorded whole or not at all; false (logged) when it was not, so the person can be
     // told. Another program writing the history is waited for, up to a few seconds.
     bool writePlistForHistoryWithArr(const FileObjList &arr);
+    // Records a run as it starts, as writePlistForHistoryWithArr does, but with every item's result
+    // reading `pending` until completeRun: a run that never ends (the program killed, a crash)
+    // stays in the history with its items so marked. Not stored (logged) when it could not be written.
+    StartedRun startRun(const FileObjList &items, const QString &pending);
+    // Rewrites the started run's rows with its items' result texts as they are now, all or none; a
+    // run whose start was not stored is recorded whole now. False (logged) when the history does not
+    // hold the run as it ended (its rows were deleted meanwhile, or the history cannot be written).
+    bool completeRun(const StartedRun &run);
     // Records a drive wipe (isFreeSpace false) or a free-space wipe of the named volume; as above.
     bool writeWipeVolumesOrFree(const QString &volumeName, const QString &end, bool isFreeSpace);
     // Every run, keyed by run key; an unreadable database reads as an empty history.
@@ -54,6 +76,12 @@ public:
     bool deleteDataWithKeys(const QStringList &keys);
     QString getEraserTimes() const;
     void TestDataBase();
+
+    // The run's header record, which readers recognise by its first value being its header text.
+    static bool isHeaderRecord(const Record &record);
+    // The texts an item's row holds, in the columns' order: each column takes the item's path,
+    // the method's name or the result, as its declaration says.
+    static QStringList itemRowTexts(const QString &item, const QString &method, const QString &result);
 
     // The method name of the run being written.
     QString eraserTimes() const { return m_eraserTimes; }
@@ -69,6 +97,10 @@ public:
 
 private:
     DoDataBase();
+
+    // Writes the header row and a row per item, whose result is `pending` when given, else the
+    // item's own; the run comes back stored when it was committed whole.
+    StartedRun writeRun(const FileObjList &items, const QString *pending);
 
     // The run key for now, moved on a second at a time past keys already taken; empty on failure.
     QString makeRunKey(sqlite3 *db) const;

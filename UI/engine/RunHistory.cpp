@@ -1,7 +1,5 @@
 #include "RunHistory.h"
 
-#include "DoDataBase.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <sys/mman.h>
@@ -64,13 +62,23 @@ int RunHistory::sharedText(const char *text, int length, LastText &last)
     return index;
 }
 
-void RunHistory::addRecord(const char *key, int keyLength, const char *items, int itemsLength,
-                           const char *algorithm, int algorithmLength, const char *result, int resultLength)
+const QStringList &RunHistory::recordKeys()
 {
-    if (!m_adding || m_addingKey != QByteArrayView(key, keyLength)) {
+    static const QStringList keys = [] {
+        QStringList all;
+        for (const HistoryColumns::Column &column : HistoryColumns::kColumns)
+            all.append(QString::fromLatin1(column.recordKey));
+        return all;
+    }();
+    return keys;
+}
+
+void RunHistory::addRecord(QByteArrayView key, const RawTexts &texts)
+{
+    if (!m_adding || m_addingKey != key) {
         m_adding = true;
-        m_addingKey = QByteArray(key, keyLength);
-        m_addingRun = m_runs.value(QString::fromUtf8(key, keyLength), -1);
+        m_addingKey = key.toByteArray();
+        m_addingRun = m_runs.value(QString::fromUtf8(key), -1);
     }
     // Rows of a key with no run are not shown.
     if (m_addingRun < 0)
@@ -82,11 +90,16 @@ void RunHistory::addRecord(const char *key, int keyLength, const char *items, in
         m_scattered = true;
     Row row;
     row.itemsOffset = m_items.size();
-    row.itemsLength = itemsLength;
-    row.algorithm = sharedText(algorithm, algorithmLength, m_lastAlgorithm);
-    row.result = sharedText(result, resultLength, m_lastResult);
+    for (std::size_t column = 0; column < texts.size(); ++column) {
+        const QByteArrayView text = texts[column];
+        if (HistoryColumns::kColumns[column].repeats) {
+            row.cells[column] = sharedText(text.data(), int(text.size()), m_lastTexts[column]);
+        } else {
+            row.cells[column] = int(text.size());
+            m_items.append(text.data(), text.size());
+        }
+    }
     row.run = m_addingRun;
-    m_items.append(items, itemsLength);
     m_rows.append(row);
     ++run.rows;
 }
@@ -146,9 +159,19 @@ QStringList RunHistory::keys() const
 RunHistory::Record RunHistory::recordAt(qsizetype index) const
 {
     const Row &row = m_rows.at(index);
-    return Record{{DoDataBase::kItemsKey, QString::fromUtf8(m_items.constData() + row.itemsOffset, row.itemsLength)},
-                  {DoDataBase::kErasureAlgorithmKey, m_texts.at(row.algorithm)},
-                  {DoDataBase::kResultKey, m_texts.at(row.result)}};
+    const QStringList &keys = recordKeys();
+    Record record;
+    qsizetype offset = row.itemsOffset;
+    for (std::size_t column = 0; column < row.cells.size(); ++column) {
+        const int cell = row.cells[column];
+        if (HistoryColumns::kColumns[column].repeats) {
+            record.insert(keys.at(qsizetype(column)), m_texts.at(cell));
+        } else {
+            record.insert(keys.at(qsizetype(column)), QString::fromUtf8(m_items.constData() + offset, cell));
+            offset += cell;
+        }
+    }
+    return record;
 }
 
 RunHistory::RecordList RunHistory::value(const QString &key) const

@@ -1,23 +1,34 @@
 #pragma once
 
+#include "HistoryColumns.h"
+
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
+#include <array>
+
 // Every recorded run and its records, as read from the history store, kept compact: the texts of
-// all records in one block, each record a few numbers into it, and method and result texts (which
-// repeat from row to row) once each. A history of tens of thousands of runs then takes tens of
-// bytes a record rather than a map of variants each. Records are made into maps only when asked
+// all records in one block, each record a few numbers into it, and the texts of the columns whose
+// texts repeat from row to row (the method, the result; see HistoryColumns) once each. A history
+// of tens of thousands of runs then takes tens of bytes a record rather than a map of variants each. Records are made into maps only when asked
 // for, one run or one row at a time. Copies share the data.
 class RunHistory
 {
 public:
-    // One record as readers see it: keys "Items", "Erasure algorithm" and "Result".
+    // One record as readers see it: the columns' record keys ("Items", "Erasure algorithm" and
+    // "Result") to their texts.
     using Record = QVariantMap;
     using RecordList = QList<Record>;
+    // One record's texts as the store holds them (raw UTF-8), in the columns' order.
+    using RawTexts = std::array<QByteArrayView, HistoryColumns::kCount>;
+
+    // The columns' record keys, in their order.
+    static const QStringList &recordKeys();
 
     // ---- Filled by the store ----
     // Room for about this many runs (a bound, not an exact count): the key table is then built
@@ -29,8 +40,7 @@ public:
     // the same key. Records of a key with no run are dropped. Records of different runs may come
     // mixed, in the order they were written (the store's own order, which needs no sorting):
     // finish() puts each run's records together.
-    void addRecord(const char *key, int keyLength, const char *items, int itemsLength, const char *algorithm,
-                   int algorithmLength, const char *result, int resultLength);
+    void addRecord(QByteArrayView key, const RawTexts &texts);
     // Room for about this many records and bytes of their texts (bounds, not exact counts): a large
     // history then fills its blocks in place instead of moving them as they grow. finish() gives
     // back what was not used.
@@ -55,10 +65,11 @@ public:
 private:
     struct Row
     {
+        // Into m_items: the texts of the row's columns that do not repeat, one after the other.
         qsizetype itemsOffset = 0;
-        int itemsLength = 0;
-        int algorithm = 0; // into m_texts
-        int result = 0;
+        // Per column: the length of its text in m_items or, for a column whose texts repeat, the
+        // text's place in m_texts.
+        std::array<int, HistoryColumns::kCount> cells{};
         int run = 0; // into m_runList
     };
     struct Run
@@ -88,8 +99,8 @@ private:
     QByteArray m_items;
     QStringList m_texts;
     QHash<QByteArray, int> m_textIndex;
-    LastText m_lastAlgorithm;
-    LastText m_lastResult;
+    // Per column whose texts repeat: the text of the row before.
+    std::array<LastText, HistoryColumns::kCount> m_lastTexts;
     // The key of the records being added and their run (-1 when it is unknown).
     bool m_adding = false;
     QByteArray m_addingKey;

@@ -1,6 +1,7 @@
 #include "HistoryWindowController.h"
 
 #include "HistoryCellRoles.h"
+#include "HistoryColumns.h"
 #include "HistoryDeleteTextFieldCell.h"
 #include "HistoryHtmlWriter.h"
 #include "HistoryWindowControllerDelegate.h"
@@ -135,6 +136,59 @@ TEST_F(HistoryWindowControllerTest, LoadsRunsNewestFirstAndOpensTheNewest)
     EXPECT_FALSE(model->hasChildren(file));
     EXPECT_TRUE(controller.isItemExpandable(model->itemForIndex(file)));
     EXPECT_FALSE(controller.shouldShowOutlineCellForItem(model->itemForIndex(file)));
+}
+
+TEST_F(HistoryWindowControllerTest, EveryDeclaredColumnReachesTheTablesTheRecordsTheOutlineAndThePage)
+{
+    // Each column is followed through every place it appears: a column the declaration gains
+    // but one of those places still leaves out fails here.
+    const auto expected = [](const HistoryColumns::Column &column) {
+        switch (column.source) {
+        case HistoryColumns::Source::Item: return QStringLiteral("/home/u/a&b.txt");
+        case HistoryColumns::Source::Method: return QStringLiteral("HMG Infosec Standard 5");
+        case HistoryColumns::Source::Result: return QStringLiteral("Failed");
+        }
+        return QString();
+    };
+    QStringList stored;
+    for (const HistoryColumns::Column &column : HistoryColumns::kColumns)
+        stored << QString::fromLatin1(column.stored);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(store()->getDataBase().toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt *names = nullptr;
+    sqlite3_prepare_v2(db, "select group_concat(name) from pragma_table_info('BaseTable')", -1, &names, nullptr);
+    ASSERT_EQ(sqlite3_step(names), SQLITE_ROW);
+    EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(names, 0))),
+              (stored << QStringLiteral("Time")).join(QLatin1Char(',')))
+        << "the shipped database is made from the declaration";
+    sqlite3_finalize(names);
+    sqlite3_close(db);
+
+    recordRun(kNewer, {item(QStringLiteral("/home/u/a&b.txt"), QStringLiteral("Failed"))});
+    HistoryWindowController controller;
+    HistoryOutlineModel *model = controller.outlineModel();
+    ASSERT_EQ(model->columnCount(), HistoryColumns::kCount);
+    const QModelIndex run = runRow(controller, 0);
+    const DoDataBase::RecordList records = controller.historyDic().value(kNewerKey);
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_TRUE(DoDataBase::isHeaderRecord(records[0]));
+    EXPECT_FALSE(DoDataBase::isHeaderRecord(records[1]));
+    const QString page = HistoryHtmlWriter::htmlForRun(kNewerKey, records);
+    EXPECT_TRUE(page.contains(QStringLiteral("<th colspan=\"%1\">").arg(HistoryColumns::kCount)));
+    EXPECT_EQ(page.count(QStringLiteral("<td>")), 2 * HistoryColumns::kCount);
+    qsizetype cellAt = page.indexOf(QStringLiteral("<tr>"), page.indexOf(QStringLiteral("class=\"title\"")));
+    for (int i = 0; i < HistoryColumns::kCount; ++i) {
+        const HistoryColumns::Column &column = HistoryColumns::kColumns[std::size_t(i)];
+        const QString key = QString::fromLatin1(column.recordKey);
+        EXPECT_EQ(records[0].value(key).toString(), QString::fromLatin1(column.header)) << column.stored;
+        EXPECT_EQ(records[1].value(key).toString(), expected(column)) << column.stored;
+        EXPECT_EQ(HistoryOutlineModel::columnIdentifier(i), QString::fromLatin1(column.outline));
+        EXPECT_EQ(model->data(model->index(1, i, run)).toString(), expected(column)) << column.stored;
+        // The item's row of the page holds the columns in their order.
+        const qsizetype next = page.indexOf(QStringLiteral("<td>") + expected(column).toHtmlEscaped(), cellAt);
+        EXPECT_GT(next, cellAt) << column.stored;
+        cellAt = next;
+    }
 }
 
 TEST_F(HistoryWindowControllerTest, EmptyHistoryAndReloadsKeepWhatThePersonOpened)

@@ -5,6 +5,7 @@
 #include "ApplicationModal.h"
 #include "DoDataBase.h"
 #include "EraseAndFreeSpaceProWCDelegate.h"
+#include "EraseRun.h"
 #include "HistoryWindowController.h"
 #include "KitGeometry.h"
 #include "MainWindowTestSupport.h"
@@ -70,13 +71,16 @@ protected:
         return path;
     }
     QStringList listedPaths() const { return testsupport::urlsOf(m_controller->valueArr()); }
+    // The run the last press of the erase button made, and its progress window.
+    EraseRun *run() const { return m_controller->eraseRun(); }
+    ShredProgressWindowController *progressWindow() const { return run() ? run()->progressWindow() : nullptr; }
     static QStringList paths(const FileObjList &list) { return testsupport::urlsOf(list); }
 
     // Presses the erase button and "Erase Now", then waits for the result pane.
     bool eraseSelected()
     {
         m_controller->doEraserButtonClick();
-        ShredProgressWindowController *progress = m_controller->shredProgessWC();
+        ShredProgressWindowController *progress = progressWindow();
         if (!progress)
             return false;
         progress->beginToDelete();
@@ -492,7 +496,8 @@ TEST_F(MainWindowTest, WorkListExpandsEverySelectedFolderChildrenFirst)
     m_controller->viewDragAction({a, empty, app, skipped});
     m_controller->selectListButton(3);
 
-    const QStringList work = paths(m_controller->workListForSelection());
+    m_controller->doEraserButtonClick();
+    const QStringList work = paths(run()->workListForSelection());
     const QString b = m_files.filePath(QStringLiteral("A/B"));
     const QString inApp = m_files.filePath(QStringLiteral("A/In.app"));
     const QString contents = m_files.filePath(QStringLiteral("A/In.app/Contents"));
@@ -521,7 +526,7 @@ TEST_F(MainWindowTest, EraseRunMarksRecordsAndKeepsTheUnselected)
 
     // Confirmation first: nothing is touched until "Erase Now".
     m_controller->doEraserButtonClick();
-    ShredProgressWindowController *progress = m_controller->shredProgessWC();
+    ShredProgressWindowController *progress = progressWindow();
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(m_modal.lastWindow, progress->window());
     EXPECT_TRUE(dialogs::shown(progress->makeSureView()));
@@ -532,8 +537,8 @@ TEST_F(MainWindowTest, EraseRunMarksRecordsAndKeepsTheUnselected)
     EXPECT_FALSE(QFileInfo::exists(gone));
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_TRUE(QFileInfo::exists(kept));
-    EXPECT_EQ(paths(m_controller->deleteErrorArr()), (QStringList{gone, folder}));
-    for (const FileObjPtr &item : m_controller->deleteErrorArr())
+    EXPECT_EQ(paths(run()->deleteErrorArr()), (QStringList{gone, folder}));
+    for (const FileObjPtr &item : run()->deleteErrorArr())
         EXPECT_EQ(item->failStr(), QStringLiteral("Erased"));
     EXPECT_EQ(listedPaths(), QStringList{kept});
     EXPECT_FALSE(m_controller->valueArr()[0]->isSelect()) << "the unselected item stays unselected";
@@ -564,7 +569,7 @@ TEST_F(MainWindowTest, EraseRunMarksRecordsAndKeepsTheUnselected)
     ASSERT_TRUE(QFile::rename(database, database + QStringLiteral(".away")));
     m_controller->valueArr()[0]->setIsSelect(true);
     m_controller->doEraserButtonClick();
-    m_controller->shredProgessWC()->beginToDelete();
+    progressWindow()->beginToDelete();
     ASSERT_TRUE(waitUntil([this] { return !m_panels.alerts.isEmpty(); }));
     EXPECT_EQ(m_panels.alerts, QStringList{QStringLiteral("This run could not be recorded in the history.")});
     EXPECT_FALSE(QFileInfo::exists(kept));
@@ -584,11 +589,11 @@ TEST_F(MainWindowTest, TheShippedToolErasesEveryMethodsItemsForReal)
         const QString plain = makeFile(QStringLiteral("run%1/plain text.txt").arg(passes));
         m_controller->viewDragAction({folder, empty, plain});
         ASSERT_TRUE(eraseSelected()) << passes;
-        ShredProgressWindowController *progress = m_controller->shredProgessWC();
+        ShredProgressWindowController *progress = progressWindow();
         EXPECT_TRUE(dialogs::shown(progress->successBlowView())) << passes;
         for (const QString &path : {folder, inner, empty, plain})
             EXPECT_FALSE(QFileInfo::exists(path)) << passes << " " << path.toStdString();
-        for (const FileObjPtr &item : m_controller->deleteErrorArr())
+        for (const FileObjPtr &item : run()->deleteErrorArr())
             EXPECT_EQ(item->failStr(), QStringLiteral("Erased")) << item->url().toStdString();
         EXPECT_TRUE(m_controller->valueArr().isEmpty());
         ApplicationModal::stopModal();
@@ -629,7 +634,7 @@ TEST_F(MainWindowTest, TheShippedToolErasesExactlyWhatWasChosen)
     EXPECT_EQ(NativePath::encode(m_controller->valueArr()[2]->url()), std::optional<QByteArray>(odd));
 
     ASSERT_TRUE(eraseSelected());
-    EXPECT_TRUE(dialogs::shown(m_controller->shredProgessWC()->successBlowView()));
+    EXPECT_TRUE(dialogs::shown(progressWindow()->successBlowView()));
     struct stat info
     {
     };
@@ -640,8 +645,8 @@ TEST_F(MainWindowTest, TheShippedToolErasesExactlyWhatWasChosen)
     QFile precious(outside);
     ASSERT_TRUE(precious.open(QIODevice::ReadOnly)) << "nothing outside the choice was touched";
     EXPECT_EQ(precious.readAll(), QByteArray(5000, 'p'));
-    ASSERT_EQ(m_controller->deleteErrorArr().size(), 3);
-    for (const FileObjPtr &item : m_controller->deleteErrorArr())
+    ASSERT_EQ(run()->deleteErrorArr().size(), 3);
+    for (const FileObjPtr &item : run()->deleteErrorArr())
         EXPECT_EQ(item->failStr(), QStringLiteral("Erased"));
 }
 
@@ -657,10 +662,10 @@ TEST_F(MainWindowTest, AnItemTheToolLeavesIsMarkedFailedAndTheLastItemLeavingSho
     ::close(fd);
     m_controller->viewDragAction({stubborn, NativePath::decode(odd)});
     ASSERT_TRUE(eraseSelected());
-    ShredProgressWindowController *progress = m_controller->shredProgessWC();
+    ShredProgressWindowController *progress = progressWindow();
     EXPECT_TRUE(dialogs::shown(progress->failBlowView()));
-    ASSERT_EQ(m_controller->deleteErrorArr().size(), 2);
-    EXPECT_EQ(m_controller->deleteErrorArr()[0]->failStr(), QStringLiteral("Failed"));
+    ASSERT_EQ(run()->deleteErrorArr().size(), 2);
+    EXPECT_EQ(run()->deleteErrorArr()[0]->failStr(), QStringLiteral("Failed"));
     EXPECT_TRUE(QFileInfo::exists(stubborn));
     EXPECT_TRUE(m_controller->valueArr().isEmpty()) << "a failed item leaves the list too";
     EXPECT_EQ(m_controller->visiblePane(), Pane::Add);
@@ -677,24 +682,34 @@ TEST_F(MainWindowTest, StopEndsTheRunWithTheCancelTextAndStillRecordsIt)
     const int runsBefore = DoDataBase::returnDoDataBase()->getAllData().size();
 
     m_controller->doEraserButtonClick();
-    ShredProgressWindowController *progress = m_controller->shredProgessWC();
+    ShredProgressWindowController *progress = progressWindow();
     progress->beginToDelete();
     ASSERT_TRUE(waitUntil([progress] { return progress->pathText() == QStringLiteral("") ? false : true; }, 5000))
         << "progress reaches the window through the main queue";
     EXPECT_EQ(progress->pathText(), slow);
+    // Already in the history while it runs, claiming nothing yet: a run the program never comes
+    // back from (killed, crashed) is still there.
+    const DoDataBase::History history = DoDataBase::returnDoDataBase()->getAllData();
+    ASSERT_EQ(history.size(), runsBefore + 1);
+    const DoDataBase::RecordList rows = history.last();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[1].value(DoDataBase::kItemsKey).toString(), slow);
+    EXPECT_EQ(rows[2].value(DoDataBase::kItemsKey).toString(), next);
+    for (const DoDataBase::Record &row : rows.mid(1))
+        EXPECT_EQ(row.value(DoDataBase::kResultKey).toString(), QStringLiteral("Failed"));
     progress->stopButtonAction();
-    EXPECT_TRUE(m_controller->isCancelled());
+    EXPECT_TRUE(run()->isCancelled());
     ASSERT_TRUE(waitUntil([progress] { return dialogs::shown(progress->failBlowView()); }, 10000));
     EXPECT_EQ(progress->failedNodeLable()->text(), QStringLiteral("The operation was canceled by the user."));
-    EXPECT_EQ(DoDataBase::returnDoDataBase()->getAllData().size(), runsBefore + 1);
-    for (const FileObjPtr &item : m_controller->deleteErrorArr())
+    EXPECT_EQ(DoDataBase::returnDoDataBase()->getAllData().size(), runsBefore + 1) << "the end completes the run";
+    for (const FileObjPtr &item : run()->deleteErrorArr())
         EXPECT_EQ(item->failStr(), QStringLiteral("Failed"));
 
     // The next press starts afresh.
     m_controller->viewDragAction({slow});
     m_controller->doEraserButtonClick();
-    EXPECT_FALSE(m_controller->isCancelled());
-    EXPECT_TRUE(m_controller->deleteErrorArr().isEmpty());
+    EXPECT_FALSE(run()->isCancelled());
+    EXPECT_TRUE(run()->deleteErrorArr().isEmpty());
 }
 
 TEST_F(MainWindowTest, TheDesktopsCloseDuringARunStopsItAndTheRunIsStillRecorded)
@@ -704,13 +719,13 @@ TEST_F(MainWindowTest, TheDesktopsCloseDuringARunStopsItAndTheRunIsStillRecorded
     m_controller->viewDragAction({slow, makeFile(QStringLiteral("next.txt"))});
     const int runsBefore = DoDataBase::returnDoDataBase()->getAllData().size();
     m_controller->doEraserButtonClick();
-    ShredProgressWindowController *progress = m_controller->shredProgessWC();
+    ShredProgressWindowController *progress = progressWindow();
     progress->beginToDelete();
     ASSERT_TRUE(waitUntil([progress] { return !progress->pathText().isEmpty(); }, 5000));
 
     // Alt+F4 on the running erase: it stops, and the window stays to show how the run ended.
     dialogs::desktopClose(progress->window());
-    EXPECT_TRUE(m_controller->isCancelled());
+    EXPECT_TRUE(run()->isCancelled());
     EXPECT_TRUE(progress->window()->isVisible());
     ASSERT_TRUE(waitUntil([progress] { return dialogs::shown(progress->failBlowView()); }, 10000));
     EXPECT_EQ(DoDataBase::returnDoDataBase()->getAllData().size(), runsBefore + 1);
@@ -761,23 +776,23 @@ TEST_F(MainWindowTest, StopWhileTheFoldersAreListedErasesNothing)
         makeFile(QStringLiteral("tree/sub%1/f%2").arg(i % 5).arg(i));
     m_controller->viewDragAction({folder});
     m_controller->doEraserButtonClick();
-    ShredProgressWindowController *progress = m_controller->shredProgessWC();
+    ShredProgressWindowController *progress = progressWindow();
     // The listing runs on its own thread; its end reaches the window only through the event loop.
     progress->beginToDelete();
     progress->stopButtonAction();
     ASSERT_TRUE(waitUntil([progress] { return dialogs::shown(progress->failBlowView()); }, 10000));
     EXPECT_EQ(progress->failedNodeLable()->text(), QStringLiteral("The operation was canceled by the user."));
     EXPECT_TRUE(QFileInfo::exists(m_files.filePath(QStringLiteral("tree/sub4/f49"))));
-    ASSERT_EQ(m_controller->deleteErrorArr().size(), 1);
-    EXPECT_EQ(m_controller->deleteErrorArr()[0]->failStr(), QStringLiteral("Failed"));
+    ASSERT_EQ(run()->deleteErrorArr().size(), 1);
+    EXPECT_EQ(run()->deleteErrorArr()[0]->failStr(), QStringLiteral("Failed"));
 }
 
 TEST_F(MainWindowTest, ProgressIsTruncatedTowardsZero)
 {
     m_controller->viewDragAction({makeFile(QStringLiteral("p"))});
     m_controller->doEraserButtonClick();
-    ShredProgressWindowController *progress = m_controller->shredProgessWC();
-    m_controller->removeProgress(99.9f, QStringLiteral("/x/one"));
+    ShredProgressWindowController *progress = progressWindow();
+    run()->removeProgress(99.9f, QStringLiteral("/x/one"));
     EXPECT_TRUE(progress->pathText().isEmpty()) << "relayed, not called at once";
     QApplication::processEvents();
     EXPECT_EQ(progress->pathText(), QStringLiteral("/x/one"));
@@ -785,9 +800,35 @@ TEST_F(MainWindowTest, ProgressIsTruncatedTowardsZero)
     EXPECT_FLOAT_EQ(progress->progressView()->bar()->barWidth(), float(99.0 / 100.0 * width));
     // Reports in a burst: the newest one shows, at the next frame.
     for (int i = 0; i < 100; ++i)
-        m_controller->removeProgress(0.5f, QStringLiteral("/x/%1").arg(i));
+        run()->removeProgress(0.5f, QStringLiteral("/x/%1").arg(i));
     ASSERT_TRUE(waitUntil([progress] { return progress->pathText() == QStringLiteral("/x/99"); }));
     EXPECT_FLOAT_EQ(progress->progressView()->bar()->barWidth(), 0.0f);
+}
+
+TEST_F(MainWindowTest, AReportOfAnEarlierRunNeverReachesTheNextRunsWindow)
+{
+    const QString first = makeFile(QStringLiteral("first.txt"));
+    m_controller->viewDragAction({first});
+    ASSERT_TRUE(eraseSelected());
+    EraseRun *earlier = run();
+    ApplicationModal::stopModal();
+
+    m_controller->viewDragAction({makeFile(QStringLiteral("second.txt"))});
+    m_controller->doEraserButtonClick();
+    ShredProgressWindowController *progress = progressWindow();
+    EXPECT_TRUE(dialogs::shown(progress->makeSureView()));
+    // What the earlier run's worker still had on its way when the new window opened.
+    earlier->removeProgress(50.0f, first);
+    earlier->haveFailEraser();
+    QApplication::processEvents();
+    EXPECT_TRUE(progress->pathText().isEmpty());
+    EXPECT_FALSE(run()->isFailedEraser());
+
+    // The new run's own reports do reach it, and so does its end.
+    progress->beginToDelete();
+    ASSERT_TRUE(waitUntil([progress] { return dialogs::shown(progress->successBlowView()); }));
+    EXPECT_TRUE(m_controller->valueArr().isEmpty());
+    EXPECT_EQ(m_controller->visiblePane(), Pane::Add);
 }
 
 // ---- Previews ----

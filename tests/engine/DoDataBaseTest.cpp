@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <thread>
 
@@ -206,7 +207,13 @@ TEST_F(DoDataBaseTest, RunsOfOneSecondGetKeysOfTheirOwn)
 {
     const FileObjList run{item(QStringLiteral("/a"), QStringLiteral("Erased"))};
     EXPECT_TRUE(store()->writePlistForHistoryWithArr(run));
-    EXPECT_TRUE(store()->writePlistForHistoryWithArr({item(QStringLiteral("/b"), QStringLiteral("Failed"))}));
+    {
+        // The log names the key the run is stored under, not the second it was taken from.
+        testsupport::LogCapture keyLog;
+        EXPECT_TRUE(store()->writePlistForHistoryWithArr({item(QStringLiteral("/b"), QStringLiteral("Failed"))}));
+        EXPECT_EQ(keyLog.lines().mid(1, 2), (QStringList{QStringLiteral("---------7-----------"),
+                                                         QStringLiteral("---------7-----------2024-06-01 12-00-01")}));
+    }
     m_now = kNoon.addSecs(1);
     EXPECT_TRUE(store()->writePlistForHistoryWithArr(run));
 
@@ -230,6 +237,77 @@ TEST_F(DoDataBaseTest, RunsOfOneSecondGetKeysOfTheirOwn)
     store()->deleteDataWithKey(QStringLiteral("1999-01-01 00-00-00"));
     EXPECT_EQ(baseRows().size(), 4);
     EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST_F(DoDataBaseTest, ARunIsInTheHistoryFromItsStartAndTakesItsResultsAtItsEnd)
+{
+    const FileObjList items{item(QStringLiteral("/home/u/a.txt"), QString()), item(QStringLiteral("/home/u/b"), QString())};
+    DoDataBase::StartedRun started = store()->startRun(items, QStringLiteral("Failed"));
+    ASSERT_TRUE(started.isStored());
+    EXPECT_EQ(started.key, kNoonKey);
+    const DoDataBase::RecordList unfinished{
+        kHeader, record(QStringLiteral("/home/u/a.txt"), QStringLiteral("DoD 5220.22-M ECE"), QStringLiteral("Failed")),
+        record(QStringLiteral("/home/u/b"), QStringLiteral("DoD 5220.22-M ECE"), QStringLiteral("Failed"))};
+    EXPECT_EQ(store()->getAllData().value(kNoonKey), unfinished) << "a run that never ends claims nothing";
+
+    // Another run recorded in the same second while this one goes on keeps a key of its own, and
+    // the end rewrites this run's rows only; the method stays the one the run started with.
+    EXPECT_TRUE(store()->writePlistForHistoryWithArr({item(QStringLiteral("/other"), QStringLiteral("Failed"))}));
+    UserDefaults::standard().setInteger(1, QStringLiteral("EraserTimes"));
+    items[0]->setFailStr(QStringLiteral("Erased"));
+    items[1]->setFailStr(QStringLiteral("Failed"));
+    EXPECT_TRUE(store()->completeRun(started));
+    const DoDataBase::History history = store()->getAllData();
+    EXPECT_EQ(history.keys(), (QStringList{kNoonKey, QStringLiteral("2024-06-01 12-00-01")}));
+    EXPECT_EQ(history.value(kNoonKey),
+              (DoDataBase::RecordList{kHeader,
+                                      record(QStringLiteral("/home/u/a.txt"), QStringLiteral("DoD 5220.22-M ECE"),
+                                             QStringLiteral("Erased")),
+                                      record(QStringLiteral("/home/u/b"), QStringLiteral("DoD 5220.22-M ECE"),
+                                             QStringLiteral("Failed"))}));
+    EXPECT_EQ(history.value(QStringLiteral("2024-06-01 12-00-01")).value(1).value(DoDataBase::kResultKey).toString(),
+              QStringLiteral("Failed"));
+
+    // A run deleted while it went on (another copy of the program) is not brought back by its end.
+    m_now = kNoon.addSecs(10);
+    started = store()->startRun({item(QStringLiteral("/c"), QString())}, QStringLiteral("Failed"));
+    ASSERT_TRUE(started.isStored());
+    store()->deleteDataWithKey(started.key);
+    started.items[0]->setFailStr(QStringLiteral("Erased"));
+    testsupport::LogCapture log;
+    EXPECT_FALSE(store()->completeRun(started));
+    EXPECT_TRUE(log.contains(QStringLiteral("complete run error: its record is gone")));
+    EXPECT_FALSE(store()->getAllData().contains(started.key));
+    EXPECT_EQ(baseRows().size(), 5);
+
+    // A start the history could not take: the end records the run whole, once it can.
+    const QString away = m_path + QStringLiteral(".away");
+    ASSERT_TRUE(QFile::rename(m_path, away));
+    started = store()->startRun({item(QStringLiteral("/d"), QString())}, QStringLiteral("Failed"));
+    EXPECT_FALSE(started.isStored());
+    ASSERT_TRUE(QFile::rename(away, m_path));
+    started.items[0]->setFailStr(QStringLiteral("Erased"));
+    EXPECT_TRUE(store()->completeRun(started));
+    EXPECT_EQ(store()->getAllData().value(QStringLiteral("2024-06-01 12-00-10")).value(1),
+              record(QStringLiteral("/d"), QStringLiteral("HMG Infosec Standard 5"), QStringLiteral("Erased")));
+}
+
+TEST_F(DoDataBaseTest, ARunWhoseProgramIsKilledStaysWithItsItemsFailed)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        store()->startRun({item(QStringLiteral("/home/u/photo.jpg"), QString())}, QStringLiteral("Failed"));
+        ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(Db(m_path).rows(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+    EXPECT_EQ(store()->getAllData().value(kNoonKey),
+              (DoDataBase::RecordList{kHeader, record(QStringLiteral("/home/u/photo.jpg"),
+                                                      QStringLiteral("DoD 5220.22-M ECE"), QStringLiteral("Failed"))}));
 }
 
 TEST_F(DoDataBaseTest, RunKeyCarriesTheCalendarYearAtNewYear)
