@@ -133,11 +133,8 @@ PolkitAuthority::Answer PolkitAuthority::answerWithoutPrompt(const QString &prog
                           {{QStringLiteral("pid"), QVariant::fromValue(quint32(::getpid()))},
                            {QStringLiteral("start-time"), QVariant::fromValue(ownStartTime())},
                            {QStringLiteral("uid"), QVariant::fromValue(qint32(::getuid()))}}};
-    // The details pkexec gives, as rules may look at them.
-    const QMap<QString, QString> details = {
-        {QStringLiteral("user"), QStringLiteral("root")},
-        {QStringLiteral("program"), program},
-        {QStringLiteral("command_line"), (QStringList{program} + arguments).join(QLatin1Char(' '))}};
+    // No details: polkit takes them only from trusted callers (root, the action's owner).
+    const QMap<QString, QString> details;
     QDBusMessage check =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CheckAuthorization"));
     // No interaction (flags 0): nothing is shown to the person.

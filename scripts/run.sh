@@ -87,7 +87,7 @@ install_build_policy() {
 
 if [ "$(id -u)" -ne 0 ] && command -v pkexec >/dev/null 2>&1 && polkit_agent_running; then
     install_build_policy || exit 1
-    echo "Starting through the launcher: answer the administrator password prompt."
+    echo "Starting through the launcher: it asks for the administrator password, unless the program is running already."
     exec "$launcher"
 fi
 

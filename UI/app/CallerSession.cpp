@@ -17,6 +17,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -89,6 +90,8 @@ void removeWhenWeEnd(const QString &path)
         // Out of our session, so a Ctrl+C for us does not take it first; holding nothing of ours
         // (least of all the launcher's channel or our standard error) but what it needs.
         ::setsid();
+        // Not taken for a second program in a process list.
+        ::prctl(PR_SET_NAME, "nullwell-tidy", 0, 0, 0);
         for (int fd = 0; fd < 3; ++fd)
             ::dup2(nothing.get(), fd);
         int keep[] = {parent.get(), folder.get(), pipe.read.get()};
