@@ -159,10 +159,17 @@ int RunScript::Launch(const QString &outerBundlePath)
         return 1;
     }
     SingleInstance instance;
-    if (instance.claim() == SingleInstance::Claim::AlreadyRunning) {
+    switch (instance.claim()) {
+    case SingleInstance::Claim::AlreadyRunning:
         platform::log(QStringLiteral("%1 is already running: its window is brought forward.")
                           .arg(QStringLiteral(NULLWELL_PRODUCT)));
         return 0;
+    case SingleInstance::Claim::AlreadyStarting:
+        platform::log(QStringLiteral("%1 is starting already: answer the password prompt that is open.")
+                          .arg(QStringLiteral(NULLWELL_PRODUCT)));
+        return 0;
+    default:
+        break;
     }
     Authorization::Ending ending;
     const qint32 status = RunTool(path, instance.listener(), &ending);

@@ -73,7 +73,9 @@ SingleInstance::Knock SingleInstance::knock() const
         if (answer.endsWith('\n'))
             break;
     }
-    return answer == LauncherChannel::kTaken ? Knock::Answered : Knock::Silent;
+    if (answer == LauncherChannel::kTaken)
+        return Knock::Running;
+    return answer == LauncherChannel::kStarting ? Knock::Starting : Knock::Silent;
 }
 
 SingleInstance::Claim SingleInstance::claim()
@@ -84,8 +86,10 @@ SingleInstance::Claim SingleInstance::claim()
     // Two starts at once: the one that loses the race to bind finds the other one listening.
     for (int attempt = 0; attempt < 3; ++attempt) {
         switch (knock()) {
-        case Knock::Answered:
+        case Knock::Running:
             return Claim::AlreadyRunning;
+        case Knock::Starting:
+            return Claim::AlreadyStarting;
         case Knock::Stranger:
             platform::log(QStringLiteral("The instance socket is held by another user's process; starting "
                                          "without the one-window guard."));

@@ -16,9 +16,10 @@ class SingleInstance
 {
 public:
     enum class Claim {
-        Taken,          // this start holds the socket: listener() is to be served
-        AlreadyRunning, // another start of the person's answered: its window comes forward
-        Unavailable,    // neither: the start goes on without the guard
+        Taken,           // this start holds the socket: listener() is to be served
+        AlreadyRunning,  // another start of the person's answered: its window comes forward
+        AlreadyStarting, // another start of the person's is asking for the password
+        Unavailable,     // neither: the start goes on without the guard
     };
 
     SingleInstance();
@@ -36,8 +37,9 @@ public:
     static constexpr int kAnswerTimeoutMs = 3000;
 
 private:
-    // Nobody listens; a start of ours answered; another user listens; one of ours said nothing.
-    enum class Knock { Nobody, Answered, Stranger, Silent };
+    // Nobody listens; a start of ours answered (running, or still starting); another user
+    // listens; one of ours said nothing.
+    enum class Knock { Nobody, Running, Starting, Stranger, Silent };
     Knock knock() const;
 
     sockaddr_un m_address{};

@@ -169,8 +169,8 @@ bool readChannel(int fd, char *line, size_t capacity, size_t *length, bool *open
     return shown;
 }
 
-// A second start knocking: one of the same person's (or root's) is told its wish is taken care
-// of, and the program, once its window is up, is asked to bring it forward. Async-signal-safe.
+// A second start knocking: one of the same person's (or root's) is told that the window comes
+// forward, or that this start is still under way (its window comes anyway). Async-signal-safe.
 void answerSecondStart(int listenerFd, int channelFd, bool ready)
 {
     const int caller = ::accept4(listenerFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -182,7 +182,7 @@ void answerSecondStart(int listenerFd, int channelFd, bool ready)
         (peer.uid == ::getuid() || peer.uid == 0)) {
         if (ready && channelFd >= 0)
             sendAll(channelFd, LauncherChannel::kForward);
-        sendAll(caller, LauncherChannel::kTaken);
+        sendAll(caller, ready ? LauncherChannel::kTaken : LauncherChannel::kStarting);
     }
     ::close(caller);
 }

@@ -17,8 +17,10 @@ public:
     static constexpr char kShown[] = "shown\n";
     // Companion to program: another start wants the window in front.
     static constexpr char kForward[] = "forward\n";
-    // Companion to a second start: its wish is taken care of.
+    // Companion to a second start: the window is asked to come forward.
     static constexpr char kTaken[] = "taken\n";
+    // Companion to a second start: the first is still starting (its password prompt is open).
+    static constexpr char kStarting[] = "starting\n";
 
     // Standard input when it is the companion's end: a socket whose peer runs as the person the
     // program acts for (PKEXEC_UID, or our own user when nobody else started us). -1 otherwise.

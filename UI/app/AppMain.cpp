@@ -82,13 +82,14 @@ int NSApplicationMain(int argc, char *argv[])
     VQAppDelegate delegate;
     QTimer::singleShot(0, &delegate, [&delegate] {
         delegate.applicationDidFinishLaunching();
-        // The window is on the screen; the loop handles nothing the person does before this returns.
-        FinishPreventSleep();
+        // The launcher waits for no more than the window.
         if (launcherLink) {
             QObject::connect(launcherLink.get(), &LauncherLink::forwardRequested, &delegate,
                              &VQAppDelegate::bringForward);
             launcherLink->announceShown();
         }
+        // The window is on the screen; the loop handles nothing the person does before this returns.
+        FinishPreventSleep();
     });
     return QCoreApplication::exec();
 }

@@ -88,6 +88,7 @@ if [ "$NULLWELL_FAKE_MAIN" = silent ]; then
     echo "nothing works today" >&2
     exit 3
 fi
+sleep "${NULLWELL_FAKE_SHOW_DELAY:-0}"
 printf 'shown\n' >&0
 if [ "$NULLWELL_FAKE_MAIN" = parent ]; then
     # Once the caller has returned: who our parent is now, and the display it would give us.
@@ -606,9 +607,9 @@ TEST_F(AdministratorStart, LauncherProgramAnswersHelpAndVersionWithoutAPassword)
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("main.starts"))));
 }
 
-// One program per person: while it runs, a second start brings its window forward and asks for
-// no password; once it has ended, the next start is a start again. A socket left by a start that
-// ended without cleaning up stands in nobody's way.
+// One program per person: while it starts or runs, a second start asks for no password and starts
+// nothing (a running program's window comes forward); once it has ended, the next start is a start
+// again. A socket left by a start that ended without cleaning up stands in nobody's way.
 TEST_F(AdministratorStart, LauncherProgramBringsTheRunningWindowForwardWithoutAskingAgain)
 {
     const QString launcher = copyLauncher();
@@ -632,7 +633,24 @@ TEST_F(AdministratorStart, LauncherProgramBringsTheRunningWindowForwardWithoutAs
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     };
 
-    EXPECT_EQ(start(), 0);
+    // While the first start is still under way (its window not yet up), a second one starts
+    // nothing either: it says so and leaves the password prompt that is open to be answered.
+    QProcess first;
+    QProcessEnvironment slow = launcherEnvironment();
+    slow.insert(QStringLiteral("NULLWELL_FAKE_MAIN"), QStringLiteral("listen"));
+    slow.insert(QStringLiteral("NULLWELL_FAKE_SHOW_DELAY"), QStringLiteral("1"));
+    first.setProcessEnvironment(slow);
+    first.start(launcher, {});
+    ASSERT_TRUE(waitFor(QStringLiteral("main.starts")));
+    QProcess early;
+    early.setProcessEnvironment(launcherEnvironment());
+    early.start(launcher, {});
+    ASSERT_TRUE(early.waitForFinished(15000));
+    EXPECT_EQ(early.exitCode(), 0);
+    EXPECT_TRUE(
+        QString::fromLocal8Bit(early.readAllStandardError()).contains(QStringLiteral("starting already")));
+    ASSERT_TRUE(first.waitForFinished(15000));
+    EXPECT_EQ(first.exitCode(), 0);
     EXPECT_EQ(count(QStringLiteral("main.starts")), 1);
     const int asked = count(QStringLiteral("pkexec.calls"));
 
