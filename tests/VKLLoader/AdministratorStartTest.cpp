@@ -692,10 +692,10 @@ TEST_F(AdministratorStart, TheRealProgramSaysWhenItsWindowIsUpAndComesForward)
     // The companion relays the program's messages here after the launcher has gone.
     first.setStandardErrorFile(firstErrors);
     first.start(launcher, {});
-    ASSERT_TRUE(first.waitForFinished(30000));
-    EXPECT_EQ(first.exitCode(), 0);
+    const bool returned = first.waitForFinished(30000);
 
-    // The program: the one whose environment holds this test's runtime folder.
+    // The program: the one whose environment holds this test's runtime folder. Ended with the test,
+    // whatever the test finds.
     pid_t program = 0;
     const QByteArray mark = "XDG_RUNTIME_DIR=" + QFile::encodeName(m_runtime.path());
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
@@ -706,8 +706,13 @@ TEST_F(AdministratorStart, TheRealProgramSaysWhenItsWindowIsUpAndComesForward)
             environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(mark))
             program = pid_t(entry.toInt());
     }
+    const auto stop = qScopeGuard([program] {
+        if (program > 0)
+            ::kill(program, SIGKILL);
+    });
+    ASSERT_TRUE(returned) << "the launcher still waits for the window";
+    EXPECT_EQ(first.exitCode(), 0);
     ASSERT_NE(program, 0);
-    const auto stop = qScopeGuard([program] { ::kill(program, SIGKILL); });
 
     QProcess second;
     second.setProcessEnvironment(environment);
