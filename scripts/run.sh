@@ -44,6 +44,7 @@ polkit_agent_running() {
 # policy of its own there, put in place as deps.sh installs packages: through sudo, or with the
 # su command to run. The program in a build folder can be replaced by anything its owner runs, so
 # its policy never lets the password be kept: every start asks again.
+# NULLWELL_POLKIT_ACTIONS_DIR names another folder, as the install's option of that name does.
 actions="${NULLWELL_POLKIT_ACTIONS_DIR:-/usr/share/polkit-1/actions}"
 install_build_policy() {
     local program id policy installed escaped template content command
