@@ -1,8 +1,8 @@
 #include "RunScript.h"
 
 #include "LaunchNotice.h"
+#include "SingleInstance.h"
 
-#include "platform/Authorization.h"
 #include "base/ErrorText.h"
 #include "platform/Bundle.h"
 #include "platform/ChildProcess.h"
@@ -110,13 +110,41 @@ QString RunScript::mainProgramPath(const QString &outerBundlePath)
            QStringLiteral("/Contents/MacOS/" NULLWELL_PRODUCT ".app/Contents/MacOS/" NULLWELL_PRODUCT);
 }
 
-qint32 RunScript::RunTool(const QString &path)
+qint32 RunScript::RunTool(const QString &path, int instanceListener, Authorization::Ending *ending)
 {
     const QString code = GetCurrentLanaguage();
-    const qint32 status = Authorization::executeWithPrivileges(path, {code});
+    const qint32 status = Authorization::executeWithPrivileges(path, {code}, instanceListener, ending);
     if (status != Authorization::kSuccess)
-        platform::logf("could not start %s as administrator (status %d)", qPrintable(path), int(status));
+        platform::logf("could not start the program as administrator (status %d)", int(status));
     return status;
+}
+
+QString RunScript::endedBeforeWindowText(const Authorization::Ending &ending)
+{
+    const QString product = QStringLiteral(NULLWELL_PRODUCT);
+    // Qt's words when no display can be reached, whichever platform plugin tried.
+    if (ending.said.contains(QLatin1String("could not connect to display")) ||
+        ending.said.contains(QLatin1String("Failed to create wl_display")) ||
+        ending.said.contains(QLatin1String("no Qt platform plugin could be initialized")))
+        return QStringLiteral("%1 started, but could not open its window: it could not connect to your "
+                              "display. Start %1 from your desktop session (X11 or Wayland).")
+            .arg(product);
+    QStringList lines;
+    for (const QString &line : ending.said.split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty())
+            lines.append(line.trimmed());
+    }
+    QString text = ending.exitStatus > 128
+                       ? QStringLiteral("%1 started, but ended (signal %2) before its window appeared.")
+                             .arg(product)
+                             .arg(ending.exitStatus - 128)
+                       : QStringLiteral("%1 started, but ended (status %2) before its window appeared.")
+                             .arg(product)
+                             .arg(ending.exitStatus);
+    if (!lines.isEmpty())
+        text +=
+            QStringLiteral(" Its last words: ") + lines.mid(qMax(0, lines.size() - 3)).join(QLatin1Char(' '));
+    return text;
 }
 
 int RunScript::Launch(const QString &outerBundlePath)
@@ -130,7 +158,23 @@ int RunScript::Launch(const QString &outerBundlePath)
                 .arg(QStringLiteral(NULLWELL_PRODUCT), path));
         return 1;
     }
-    switch (const qint32 status = RunTool(path)) {
+    SingleInstance instance;
+    switch (instance.claim()) {
+    case SingleInstance::Claim::AlreadyRunning:
+        platform::log(QStringLiteral("%1 is already running: its window is brought forward.")
+                          .arg(QStringLiteral(NULLWELL_PRODUCT)));
+        return 0;
+    case SingleInstance::Claim::AlreadyStarting:
+        platform::log(QStringLiteral("%1 is starting already: answer the password prompt that is open.")
+                          .arg(QStringLiteral(NULLWELL_PRODUCT)));
+        return 0;
+    default:
+        break;
+    }
+    Authorization::Ending ending;
+    const qint32 status = RunTool(path, instance.listener(), &ending);
+    instance.release();
+    switch (status) {
     case Authorization::kSuccess:
         return 0;
     case Authorization::kCanceled:
@@ -152,11 +196,22 @@ int RunScript::Launch(const QString &outerBundlePath)
                 .arg(QStringLiteral(NULLWELL_PRODUCT)));
         return 1;
     case Authorization::kDenied:
+        // Only when polkit itself says it would refuse without asking for a password.
         LaunchNotice::shared().show(
-            QStringLiteral("%1 cannot be started: administrator rights were refused. Your account "
-                           "may not be allowed to act as administrator, or the password was not "
-                           "accepted.")
+            QStringLiteral("%1 cannot be started: administrator rights were refused. The system's "
+                           "polkit settings do not let this account act as administrator here, so "
+                           "no password can be asked for.")
                 .arg(QStringLiteral(NULLWELL_PRODUCT)));
+        return 1;
+    case Authorization::kNotGranted:
+        // pkexec says the same for a closed prompt and for a refusal: blame nobody.
+        LaunchNotice::shared().show(
+            QStringLiteral("%1 did not start: administrator rights were not given. If the password "
+                           "prompt was closed or the password was not accepted, start %1 again.")
+                .arg(QStringLiteral(NULLWELL_PRODUCT)));
+        return 1;
+    case Authorization::kProgramEnded:
+        LaunchNotice::shared().show(endedBeforeWindowText(ending));
         return 1;
     default:
         LaunchNotice::shared().show(QStringLiteral("%1 cannot be started (status %2).")

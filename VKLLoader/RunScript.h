@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Authorization.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,15 +15,19 @@ public:
     // The main program inside the launcher's bundle.
     static QString mainProgramPath(const QString &outerBundlePath);
 
-    // Starts the program at path as the administrator with the language code and answers once it
-    // runs or could not be started; it does not wait for the program to end. The status is
-    // Authorization's (0 when the program runs).
-    static qint32 RunTool(const QString &path);
+    // Starts the program at path as the administrator with the language code and answers once its
+    // window is up or it could not be started; it does not wait for the program to end. The status
+    // is Authorization's (0 once the window is up). instanceListener and ending as there.
+    static qint32 RunTool(const QString &path, int instanceListener = -1,
+                          Authorization::Ending *ending = nullptr);
 
-    // The launcher's run: starts the bundle's main program and answers the exit status, 0 once the
-    // program runs. Why it could not start is told to the person (LaunchNotice); a dismissed
-    // password prompt is their own answer and is not.
+    // The launcher's run: brings the person's running program forward, or starts the bundle's main
+    // program, and answers the exit status, 0 once its window is up. Why it could not start is
+    // told to the person (LaunchNotice); a dismissed password prompt is their own answer and is not.
     static int Launch(const QString &outerBundlePath);
+
+    // What the notice says when the program ended before its window was up.
+    static QString endedBeforeWindowText(const Authorization::Ending &ending);
 
     // The language code to start the main program with, from the user's first preferred language
     // and the main program's settings list (read, never written: it belongs to root). The choice

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the application from the build folder: through
-# the launcher (which asks for the administrator password with pkexec) when pkexec and a polkit
-# agent are there, otherwise the main program directly with the user's language code.
+# the launcher (which asks for the administrator password with pkexec, under a polkit policy for
+# this build) when pkexec and a polkit agent are there, otherwise the main program directly with
+# the user's language code. The launcher's status is ours: it fails, with a notice, when the
+# window does not come up.
 # Without a display it says so and stops; --offscreen starts it on Qt's offscreen platform, where
 # nothing can be seen (it then runs until it is ended, for example with Ctrl+C).
 set -euo pipefail
@@ -37,8 +39,56 @@ polkit_agent_running() {
         >/dev/null 2>&1
 }
 
+# pkexec hands the program the person's display, and names it in the password prompt, only when a
+# polkit policy names the program; polkit reads policies from one folder only. This build gets a
+# policy of its own there, put in place as deps.sh installs packages: through sudo, or with the
+# su command to run. The program in a build folder can be replaced by anything its owner runs, so
+# its policy never lets the password be kept: every start asks again.
+# NULLWELL_POLKIT_ACTIONS_DIR names another folder, as the install's option of that name does.
+actions="${NULLWELL_POLKIT_ACTIONS_DIR:-/usr/share/polkit-1/actions}"
+install_build_policy() {
+    local program id policy installed escaped template content command
+    program="$(realpath "$main")"
+    case "$program" in
+        *$'\n'* | *"'"*)
+            echo "The build folder's path holds a line break or a quote, which a polkit policy cannot name." >&2
+            echo "Move the checkout to a plain path and start again." >&2
+            return 1 ;;
+    esac
+    id="example.ostrivan.nullwell.build-$(printf '%s' "$program" | sha256sum | cut -c1-16)"
+    policy="$root/build/polkit/$id.policy"
+    installed="$actions/$id.policy"
+    escaped="$(printf '%s' "$program" | sed 's/&/\&amp;/g; s/</\&lt;/g; s/>/\&gt;/g')"
+    template="$(cat "$root/packaging/ostrivan-nullwell.policy.in")"
+    content="${template//@NULLWELL_POLICY_PROGRAM@/"$escaped"}"
+    mkdir -p "$root/build/polkit"
+    printf '%s\n' "$content" |
+        sed -e "s/<action id=\"[^\"]*\"/<action id=\"$id\"/" -e 's/auth_admin_keep/auth_admin/g' > "$policy"
+    cmp -s "$policy" "$installed" && return 0
+
+    command="install -m 644 $(printf '%q' "$policy") $(printf '%q' "$installed")"
+    if [ "$(id -u)" -eq 0 ]; then
+        sh -c "$command"
+        return
+    fi
+    if command -v sudo >/dev/null 2>&1; then
+        echo "Giving polkit this build's policy, through sudo: $installed"
+        sudo sh -c "$command" && return 0
+        echo "Installing it through sudo failed (your account may not be allowed to use sudo)." >&2
+    else
+        echo "polkit needs this build's policy in $actions, which takes root, and sudo is not installed." >&2
+    fi
+    echo "Run this as root (su asks for root's password), then start again:" >&2
+    case "$command" in
+        *"'"*) echo "    $command" >&2 ;;
+        *) echo "    su -c '$command'" >&2 ;;
+    esac
+    return 1
+}
+
 if [ "$(id -u)" -ne 0 ] && command -v pkexec >/dev/null 2>&1 && polkit_agent_running; then
-    echo "Starting through the launcher: answer the administrator password prompt."
+    install_build_policy || exit 1
+    echo "Starting through the launcher: it asks for the administrator password, unless the program is running already."
     exec "$launcher"
 fi
 

@@ -3,6 +3,7 @@
 #include "CallerSession.h"
 #include "FontWarmUp.h"
 #include "ImageLibrary.h"
+#include "LauncherLink.h"
 #include "MainWindowController.h"
 #include "MyNSApplication.h"
 #include "StartUpQueue.h"
@@ -29,6 +30,9 @@ QTimer *timer = nullptr;
 bool assertionHeld = false;
 // The inhibitor being asked for: the status and the identifier it was stored under.
 std::future<std::pair<int, PowerAssertion::AssertionID>> pendingAssertion;
+
+// The launcher's channel, when the launcher started us: told once the window is up.
+std::unique_ptr<LauncherLink> launcherLink;
 
 std::function<int(int, char **)> &loopOverride()
 {
@@ -78,6 +82,12 @@ int NSApplicationMain(int argc, char *argv[])
     VQAppDelegate delegate;
     QTimer::singleShot(0, &delegate, [&delegate] {
         delegate.applicationDidFinishLaunching();
+        // The launcher waits for no more than the window.
+        if (launcherLink) {
+            QObject::connect(launcherLink.get(), &LauncherLink::forwardRequested, &delegate,
+                             &VQAppDelegate::bringForward);
+            launcherLink->announceShown();
+        }
         // The window is on the screen; the loop handles nothing the person does before this returns.
         FinishPreventSleep();
     });
@@ -126,6 +136,7 @@ int NullwellMain(int argc, char *argv[])
         CallerSession::adoptFromParent();
         application = std::make_unique<QApplication>(argc, argv);
     }
+    launcherLink = LauncherLink::fromStandardInput();
     // The fonts load beside the first window's construction; its first exposure waits for them.
     FontWarmUp::begin();
     // Asked for and drawn on one side thread while the first window is built, in the order the
@@ -142,6 +153,7 @@ int NullwellMain(int argc, char *argv[])
     ImageLibrary::finishPreparing();
     TCImageWindow::settleCompositorAnswer();
     ReleasePreventObj();
+    launcherLink.reset();
     return result;
 }
 

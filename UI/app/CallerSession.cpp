@@ -7,9 +7,19 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "base/Descriptor.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <memory>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +36,84 @@ QString &runtimeFolderBase()
     return base;
 }
 
+// Removes what the folder holds (plain entries and empty folders: nothing else is ever put there),
+// then the folder itself, provided the name in parent is still that folder. Async-signal-safe.
+void removeFolder(int parent, const char *name, int folder)
+{
+    struct stat held;
+    struct stat named;
+    if (::fstat(folder, &held) != 0 || ::fstatat(parent, name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+        return;
+    alignas(8) char buffer[4096];
+    ::lseek(folder, 0, SEEK_SET);
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, folder, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        for (long offset = 0; offset < got;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + offset);
+            offset += entry->d_reclen;
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            if (::unlinkat(folder, entry->d_name, 0) != 0 && errno == EISDIR)
+                ::unlinkat(folder, entry->d_name, AT_REMOVEDIR);
+        }
+    }
+    ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// The folder goes when this process ends, however it ends: a start that cannot reach the display
+// aborts inside Qt, and closing the main window ends the process at once; neither runs a
+// destructor. A process of its own waits for the end of a pipe that only we hold.
+void removeWhenWeEnd(const QString &path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    const qsizetype slash = bytes.lastIndexOf('/');
+    if (slash <= 0)
+        return;
+    const QByteArray name = bytes.mid(slash + 1);
+    const base::Descriptor parent(::open(bytes.left(slash).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const base::Descriptor folder(::open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const base::Descriptor nothing(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    int ends[2];
+    if (!parent.valid() || !folder.valid() || !nothing.valid() || ::pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    base::DescriptorPair pipe;
+    pipe.read.reset(ends[0]);
+    pipe.write.reset(ends[1]);
+    // Everything after fork() is async-signal-safe: tests call this with threads running.
+    const pid_t child = ::fork();
+    if (child < 0)
+        return;
+    if (child == 0) {
+        // Out of our session, so a Ctrl+C for us does not take it first; holding nothing of ours
+        // (least of all the launcher's channel or our standard error) but what it needs.
+        ::setsid();
+        // Not taken for a second program in a process list.
+        ::prctl(PR_SET_NAME, "nullwell-tidy", 0, 0, 0);
+        for (int fd = 0; fd < 3; ++fd)
+            ::dup2(nothing.get(), fd);
+        int keep[] = {parent.get(), folder.get(), pipe.read.get()};
+        std::sort(std::begin(keep), std::end(keep));
+        unsigned from = 3;
+        for (const int fd : keep) {
+            if (unsigned(fd) > from)
+                ::close_range(from, unsigned(fd) - 1, 0);
+            from = unsigned(fd) + 1;
+        }
+        ::close_range(from, ~0U, 0);
+        char byte;
+        while (::read(pipe.read.get(), &byte, 1) < 0 && errno == EINTR) {
+        }
+        removeFolder(parent.get(), name.constData(), folder.get());
+        ::_exit(0);
+    }
+    // Our end stays open until we are gone; the child is init's to collect.
+    static base::Descriptor heldUntilTheEnd;
+    heldUntilTheEnd = std::move(pipe.write);
+}
+
 // Root's own runtime folder while it acts for someone, private to root, with the empty authority
 // file that stands in when the user's own cannot be used. Removed when the program ends.
 const QTemporaryDir *ownRuntimeFolder()
@@ -36,6 +124,8 @@ const QTemporaryDir *ownRuntimeFolder()
         QFile empty(folder->filePath(QStringLiteral("Xauthority")));
         if (!folder->isValid() || !empty.open(QIODevice::WriteOnly))
             platform::log(QStringLiteral("Cannot make a private runtime folder: %1").arg(folder->errorString()));
+        else
+            removeWhenWeEnd(folder->path());
     }
     return folder.get();
 }

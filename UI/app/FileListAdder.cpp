@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QStorageInfo>
 
+#include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace {
@@ -35,11 +37,44 @@ FileListAdder::Outcome FileListAdder::add(FileObjList &list, const QStringList &
 {
     if (paths.isEmpty())
         return {};
-    if (const std::optional<NTFSVolume::Mount> ntfs = ntfsVolumeForPath(paths.first()))
+    // Once, here: from now on the item is where it really is, and the erase, which follows no link
+    // on an item's way, finds it there.
+    QStringList resolved;
+    resolved.reserve(paths.size());
+    for (const QString &path : paths)
+        resolved.append(wayResolved(path));
+    if (const std::optional<NTFSVolume::Mount> ntfs = ntfsVolumeForPath(resolved.first()))
         return {Outcome::OnNTFS, ntfs->readOnly};
-    if (!addPaths(list, paths))
+    if (!addPaths(list, resolved))
         return {Outcome::RefusedRoot, false};
     return {};
+}
+
+QString FileListAdder::wayResolved(const QString &path)
+{
+    const std::optional<QByteArray> bytes = NativePath::encode(path);
+    if (!bytes || !bytes->startsWith('/'))
+        return path;
+    QByteArray rest = *bytes;
+    const bool folderOnly = rest.endsWith('/');
+    while (rest.size() > 1 && rest.endsWith('/'))
+        rest.chop(1);
+    const qsizetype slash = rest.lastIndexOf('/');
+    const QByteArray name = rest.mid(slash + 1);
+    if (name.isEmpty() || name == "." || name == "..")
+        return path;
+    const QByteArray way = slash == 0 ? QByteArrayLiteral("/") : rest.left(slash);
+    char real[PATH_MAX];
+    if (!::realpath(way.constData(), real))
+        return path;
+    QByteArray result(real);
+    if (!result.endsWith('/'))
+        result += '/';
+    result += name;
+    // A trailing slash still says "a folder": kept, the erase checks it as before.
+    if (folderOnly)
+        result += '/';
+    return NativePath::decode(result);
 }
 
 bool FileListAdder::addPaths(FileObjList &list, const QStringList &paths)

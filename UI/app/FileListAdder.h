@@ -33,10 +33,18 @@ public:
     };
 
     // Adds the paths to the list unless the first lies on NTFS (then nothing is added). "/" stops
-    // the adding where it stands: the paths before it stay added.
+    // the adding where it stands: the paths before it stay added. Each path is taken where it
+    // really is (wayResolved).
     static Outcome add(FileObjList &list, const QStringList &paths);
     // The paths not yet listed, appended to the list; false when "/" stopped it.
     static bool addPaths(FileObjList &list, const QStringList &paths);
+
+    // The path with the folders on its way resolved once, as the person meant them: links among
+    // them followed (/home -> /var/home, a Documents link to another disk), "." and ".." taken
+    // away. The last name stays as written: a chosen link is the link itself, never its target.
+    // A path whose way cannot be resolved (gone, not absolute, a last name of "." or "..") stays as
+    // given, and the erase refuses it with its reason.
+    static QString wayResolved(const QString &path);
 
     // The list item for a path as it stands on disk.
     static FileObjPtr buildFileObj(const QString &path, bool isDir);

@@ -9,6 +9,7 @@
 #include "VQCheckUpdateWindowController.h"
 #include "VQLinkUrl.h"
 #include "WindowPaneBuilder.h"
+#include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"
 
@@ -121,6 +122,18 @@ void VQAppDelegate::runRootWindow()
     WindowPaneBuilder::center(m_mainWindow->window());
     m_mainWindow->window()->raise();
     m_mainWindow->window()->activateWindow();
+}
+
+void VQAppDelegate::bringForward()
+{
+    if (!m_mainWindow)
+        return;
+    QWidget *window = m_mainWindow->window();
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    platform::log(QStringLiteral("The window was brought forward for another start."));
 }
 
 void VQAppDelegate::installMenuButton()

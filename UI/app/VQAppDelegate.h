@@ -35,6 +35,8 @@ public:
     void awakeFromNib();
     void applicationDidFinishLaunching();
     void runRootWindow();
+    // Another start wants the window: it comes forward where the person left it.
+    void bringForward();
     // A quit is never delayed.
     bool applicationShouldTerminate() const { return true; }
     void applicationWillTerminate();

@@ -372,6 +372,26 @@ TEST(CallerSession, FindsThePersonsSessionAfterThePkexecParentHasGone)
     EXPECT_TRUE(lines.filter(QStringLiteral("XDG_RUNTIME_DIR not set")).isEmpty());
 }
 
+// The private runtime folder (with its authority file) goes with the program however it ends: by
+// Qt's abort when no display can be reached, and by the main window's close, which ends the
+// process at once.
+TEST(CallerSession, TheOwnRuntimeFolderGoesHoweverTheProgramEnds)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root makes a runtime folder of its own for someone";
+    QTemporaryDir noRuntime;
+    const QStringList pkexecEnvironment{QStringLiteral("PKEXEC_UID=54321"), QStringLiteral("DISPLAY=:53"),
+                                        QStringLiteral("HOME=/root"), QStringLiteral("PATH=/usr/bin:/bin")};
+    for (const QString &end : {QStringLiteral("abort"), QStringLiteral("exit-at-once"), QString()}) {
+        const QStringList lines = runProbe(noRuntime.path(), pkexecEnvironment, end);
+        const QString own = lines.filter(QStringLiteral("own XDG_RUNTIME_DIR=")).value(0).section(u'=', 1);
+        ASSERT_TRUE(own.startsWith(QStringLiteral("/tmp/ostrivan-nullwell-runtime-"))) << own.toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("own authority size=0")));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !QFileInfo::exists(own); }, 5000))
+            << end.toStdString() << " left " << own.toStdString();
+    }
+}
+
 TEST(CallerSession, RootsXCookiesNeverLeaveAndRemoteDisplaysAreRefused)
 {
     // Root's own authority file holds a cookie for display 53; a program of the person's listens

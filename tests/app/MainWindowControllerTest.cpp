@@ -6,6 +6,7 @@
 #include "DoDataBase.h"
 #include "EraseAndFreeSpaceProWCDelegate.h"
 #include "EraseRun.h"
+#include "FileListAdder.h"
 #include "HistoryWindowController.h"
 #include "KitGeometry.h"
 #include "MainWindowTestSupport.h"
@@ -267,6 +268,57 @@ TEST_F(MainWindowTest, ALinkIsAddedAsALinkAndAnAppFolderIsAFolder)
     EXPECT_EQ(m_controller->valueArr()[1]->type(), QStringLiteral("Folder"));
     EXPECT_FALSE(m_controller->valueArr()[2]->isDir());
     EXPECT_EQ(m_controller->valueArr()[2]->type(), QStringLiteral("app"));
+}
+
+// A home folder that is a link (/home -> /var/home on image-based systems) and a Documents link to
+// another disk: what is chosen through them is listed, and erased, where it really is. A chosen
+// link stays the link, and anything written oddly or no longer there is taken as written.
+TEST_F(MainWindowTest, LinksOnTheWayAreResolvedOnceWhenAnItemIsAdded)
+{
+    m_bundle.installBuiltTool();
+    const QString realHome = makeFolder(QStringLiteral("var/home/ada"));
+    const QString notes = makeFile(QStringLiteral("var/home/ada/notes.txt"), QByteArray(3000, 'n'));
+    const QString report = makeFile(QStringLiteral("disk/Documents/report.txt"), QByteArray(4000, 'r'));
+    const QString photos = makeFolder(QStringLiteral("disk/Documents/Photos"));
+    makeFile(QStringLiteral("disk/Documents/Photos/one.jpg"));
+    ASSERT_TRUE(QFile::link(m_files.filePath(QStringLiteral("var/home")), m_files.filePath(QStringLiteral("home"))));
+    ASSERT_TRUE(QFile::link(m_files.filePath(QStringLiteral("disk/Documents")),
+                            realHome + QStringLiteral("/Documents")));
+    const QString home = m_files.filePath(QStringLiteral("home/ada"));
+
+    m_controller->viewDragAction({home + QStringLiteral("/notes.txt"), home + QStringLiteral("/Documents/report.txt"),
+                                  home + QStringLiteral("/Documents/Photos"), home + QStringLiteral("/Documents")});
+    // The same items written another way are the same items.
+    m_controller->viewDragAction({home + QStringLiteral("/./Documents/report.txt"),
+                                  home + QStringLiteral("/../ada//notes.txt"), realHome + QStringLiteral("/notes.txt")});
+    m_panels.answer = Panels::OpenResult{true, {home + QStringLiteral("/Documents/report.txt")}, QRect(1, 2, 300, 200)};
+    m_controller->addFileButtonAction();
+    const QString chosenLink = realHome + QStringLiteral("/Documents");
+    ASSERT_EQ(listedPaths(), (QStringList{notes, report, photos, chosenLink}));
+    EXPECT_EQ(m_controller->cellText(QStringLiteral("path"), 1), report) << "the list shows where it really is";
+    EXPECT_TRUE(m_controller->valueArr()[2]->isDir());
+    EXPECT_TRUE(m_controller->valueArr()[3]->isSymbolicLink()) << "the chosen link itself, not its target";
+    EXPECT_FALSE(m_controller->valueArr()[3]->isDir());
+
+    // Neither resolvable nor meant to be: the erase refuses these with its reasons, as before.
+    const QString gone = home + QStringLiteral("/Trash/old.txt");
+    const QString upward = home + QStringLiteral("/Documents/..");
+    EXPECT_EQ(FileListAdder::wayResolved(gone), gone);
+    EXPECT_EQ(FileListAdder::wayResolved(upward), upward);
+    EXPECT_EQ(FileListAdder::wayResolved(QStringLiteral("relative/name")), QStringLiteral("relative/name"));
+    EXPECT_EQ(FileListAdder::wayResolved(home + QStringLiteral("/Documents/Photos/")), photos + QLatin1Char('/'))
+        << "a trailing slash still asks for a folder";
+
+    // Chosen through the links, erased at the real place; the links on the way stay.
+    ASSERT_TRUE(eraseSelected());
+    EXPECT_TRUE(dialogs::shown(progressWindow()->successBlowView()));
+    for (const QString &path : {notes, report, photos})
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_FALSE(QFileInfo(chosenLink).isSymLink()) << "the chosen link went as a link";
+    EXPECT_TRUE(QFileInfo(m_files.filePath(QStringLiteral("disk/Documents"))).isDir()) << "not its target";
+    EXPECT_TRUE(QFileInfo(m_files.filePath(QStringLiteral("home"))).isSymLink());
+    for (const FileObjPtr &item : run()->deleteErrorArr())
+        EXPECT_EQ(item->failStr(), QStringLiteral("Erased")) << item->url().toStdString();
 }
 
 TEST_F(MainWindowTest, OnlyTheFirstItemOnNtfsStopsAnAdding)

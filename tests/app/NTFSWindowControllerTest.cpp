@@ -104,8 +104,11 @@ TEST(NTFSVolume, TheRuleFollowsWhatTheMountReallyIs)
         GTEST_SKIP() << "ntfs-3g is not installed (Debian package ntfs-3g)";
     if (!QFile::exists(QStringLiteral("/dev/fuse")))
         GTEST_SKIP() << "no FUSE here (/dev/fuse is missing)";
+    // Without a mount namespace of our own (a container without the right to make one) the mounts
+    // below would be the whole machine's: skipped, as the other mounting tests are.
     QString error;
-    ASSERT_TRUE(testsupport::LoopImage::enterPrivateMountNamespace(error)) << error.toStdString();
+    if (!testsupport::LoopImage::enterPrivateMountNamespace(error))
+        GTEST_SKIP() << error.toStdString();
 
     QTemporaryDir dir;
     const QString image = dir.filePath(QStringLiteral("ntfs.img"));

@@ -1,6 +1,7 @@
 // Started the way pkexec starts the program; writes down what the caller's session gave it.
 // Arguments: the folder that stands for /run/user, the report file, and optionally "connect-x" to
-// open the display the way the X library does for the window.
+// open the display the way the X library does for the window, or "abort" or "exit-at-once" to end
+// the way a start that cannot reach its display and a closed main window end.
 #include "CallerSession.h"
 #include "platform/InvokingUser.h"
 #include "platform/Log.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <cstdlib>
 #include <sys/stat.h>
 #include <xcb/xcb.h>
 
@@ -53,5 +55,10 @@ int main(int argc, char **argv)
     if (!out.open(QIODevice::WriteOnly) || out.write(report) != report.size())
         return 1;
     out.close();
-    return out.rename(QFile::decodeName(argv[2])) ? 0 : 1;
+    const bool reported = out.rename(QFile::decodeName(argv[2]));
+    if (argc > 3 && qstrcmp(argv[3], "abort") == 0)
+        std::abort();
+    if (argc > 3 && qstrcmp(argv[3], "exit-at-once") == 0)
+        std::_Exit(0);
+    return reported ? 0 : 1;
 }
