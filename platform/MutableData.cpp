@@ -175,18 +175,21 @@ bool copyIntoPlace(int folder, const QByteArray &name, int source, QString &reas
 }
 
 // Over the old copy of a history that now lives elsewhere: its names should not stay readable in
-// the bundle's blocks once its name is gone.
-void overwriteAndRemove(int fd, const QByteArray &path)
+// the bundle's blocks once its name is gone. Written only while the name still leads to the copy
+// that was taken over.
+void overwriteAndRemove(const struct stat &copied, const QByteArray &path)
 {
+    const base::Descriptor fd(::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     struct stat status = {};
-    bool zeroed = ::fstat(fd, &status) == 0 && ::lseek(fd, 0, SEEK_SET) == 0;
+    bool zeroed = fd.valid() && ::fstat(fd.get(), &status) == 0 && status.st_dev == copied.st_dev &&
+                  status.st_ino == copied.st_ino;
     static const char zeros[64 * 1024] = {};
     for (off_t left = status.st_size; zeroed && left > 0;) {
         const size_t chunk = size_t(std::min<off_t>(left, off_t(sizeof zeros)));
-        zeroed = writeAll(fd, zeros, chunk);
+        zeroed = writeAll(fd.get(), zeros, chunk);
         left -= off_t(chunk);
     }
-    zeroed = zeroed && ::fsync(fd) == 0;
+    zeroed = zeroed && ::fsync(fd.get()) == 0;
     if (!zeroed)
         platform::log(QStringLiteral("Could not overwrite the old copy of the history %1: %2")
                           .arg(QFile::decodeName(path), errorText(errno)));
@@ -202,7 +205,7 @@ enum class Adoption { NothingRecorded, Adopted, Failed };
 Adoption adoptRecordedHistory(const Bundle &bundle, int folder, QString &reason)
 {
     const QByteArray recorded = QFile::encodeName(shippedPath(bundle, MutableData::kRecordedHistory));
-    const base::Descriptor source(::open(recorded.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    const base::Descriptor source(::open(recorded.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (!source.valid() && errno == ENOENT)
         return Adoption::NothingRecorded;
     struct stat status = {};
@@ -225,7 +228,7 @@ Adoption adoptRecordedHistory(const Bundle &bundle, int folder, QString &reason)
         return Adoption::Adopted; // another process placed the history meanwhile; it decides
     if (!copyIntoPlace(folder, name, source.get(), reason))
         return Adoption::Failed;
-    overwriteAndRemove(source.get(), recorded);
+    overwriteAndRemove(status, recorded);
     return Adoption::Adopted;
 }
 

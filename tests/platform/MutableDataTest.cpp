@@ -225,14 +225,16 @@ TEST(MutableData, AFolderOrFileOthersCouldSwapIsRefusedAndNothingIsWrittenThere)
 
 TEST(MutableData, AFolderNameThatIsNotOneAbsolutePlainPathKeepsNothingAnywhere)
 {
-    for (const QByteArray &named : {QByteArray("var/lib/nullwell\n"), QByteArray("/\n"), QByteArray("/var/../tmp/x\n"),
-                                    QByteArray("/var/lib/a\n/var/lib/b\n"), QByteArray("")}) {
-        InstalledBundle installed;
+    InstalledBundle installed;
+    const QByteArray folder = QFile::encodeName(installed.folder);
+    const QByteArray root = QFile::encodeName(installed.bundle.root());
+    for (const QByteArray &named : {folder.mid(1) + '\n', folder + "/\n", root + "/var/../var/lib/nullwell\n",
+                                    QByteArray("/\n"), folder + '\n' + folder + "2\n", QByteArray()}) {
         installed.bundle.writeResource(MutableData::kFolderResource, named);
         testsupport::LogCapture log;
         EXPECT_TRUE(installed.lookUp(kDatabase).isEmpty()) << named.constData();
         EXPECT_FALSE(log.lines().isEmpty()) << named.constData();
-        EXPECT_FALSE(QFileInfo::exists(installed.folder));
+        EXPECT_FALSE(QFileInfo::exists(installed.folder)) << named.constData();
     }
 }
 
