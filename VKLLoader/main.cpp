@@ -1,6 +1,7 @@
 #include "LaunchNotice.h"
 #include "RunScript.h"
 
+#include "base/Version.h"
 #include "platform/Bundle.h"
 
 #include <QCoreApplication>
@@ -34,7 +35,7 @@ int main(int argc, char *argv[])
             return 0;
         }
         if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-            std::printf("%s %s\n", NULLWELL_LAUNCHER_NAME, NULLWELL_VERSION);
+            std::printf("%s %s\n", NULLWELL_LAUNCHER_NAME, base::kVersion);
             return 0;
         }
         // Nothing else is taken: a mistyped option starts nothing as administrator.

@@ -48,6 +48,8 @@ so the password prompt will not name ${NULLWELL_PRODUCT}. To give polkit the pol
 endif()
 
 function(nullwell_install_configured template destination)
+    get_filename_component(folder "${destination}" DIRECTORY)
+    nullwell_note_folder("${folder}")
     set(target "$ENV{DESTDIR}${destination}")
     message(STATUS "Installing: ${target}")
     configure_file("${template}" "${target}" @ONLY)
@@ -59,6 +61,7 @@ nullwell_install_configured("${NULLWELL_PACKAGING_SOURCE_DIR}/ostrivan-nullwell.
     "${CMAKE_INSTALL_PREFIX}/share/applications/ostrivan-nullwell.desktop")
 nullwell_install_configured("${NULLWELL_PACKAGING_SOURCE_DIR}/ostrivan-nullwell.policy.in"
     "${actions}/example.ostrivan.nullwell.policy")
+nullwell_note_folder("${CMAKE_INSTALL_PREFIX}/share/icons/hicolor/scalable/apps")
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/icons/hicolor/scalable/apps" TYPE FILE
     FILES "${NULLWELL_PACKAGING_SOURCE_DIR}/ostrivan-nullwell.svg")
 # A hint for the person installing, not a fault of the build: plain text, without CMake's call stack.

@@ -1,5 +1,7 @@
 #include "platform/Bundle.h"
 
+#include "platform/MutableData.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -78,6 +80,8 @@ QString Bundle::pathForResource(const QString &name, const QString &type) const
     QString file = name;
     if (!type.isEmpty())
         file += QLatin1Char('.') + type;
+    if (MutableData::isMutableResource(file))
+        return MutableData::pathFor(*this, file);
     const QString path = resourcePath() + QLatin1Char('/') + file;
     return QFileInfo::exists(path) ? path : QString();
 }

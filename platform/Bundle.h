@@ -21,7 +21,8 @@ public:
     QString executableFolder() const;
     QString resourcePath() const;
     // The resource's path when it exists, else an empty text. The type is the file ending without
-    // its dot; an empty type means the name is the whole file name.
+    // its dot; an empty type means the name is the whole file name. What the program rewrites (the
+    // history, the settings list) an installed bundle keeps elsewhere: MutableData answers for those.
     QString pathForResource(const QString &name, const QString &type = QString()) const;
 
 private:

@@ -174,6 +174,7 @@ std::string helpText()
         "       -r and -f do not apply. Folders are synced once at the end of input, and the\n"
         "       journals are left for the caller to clear\n"
         "  -h, --help   this text\n"
+        "  --version    the version, and nothing erased\n"
         "\n"
         "Symbolic links are removed, never followed, and a path that leads through one is refused.\n"
         "Only regular files are overwritten (their data, not their holes, and their extended\n"

@@ -4,6 +4,7 @@
 #include "PathResolver.h"
 #include "SecureEraser.h"
 #include "SrmOptions.h"
+#include "base/Version.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -32,11 +33,27 @@ bool inodeOf(const std::string &path, Inode &inode)
     return true;
 }
 
+// --version anywhere among the options answers at once and erases nothing, whatever else was given.
+bool asksForVersion(const std::vector<std::string> &arguments)
+{
+    for (const std::string &argument : arguments) {
+        if (argument == "--version")
+            return true;
+        if (argument == "--" || argument == "--help" || argument == "-h" || argument.size() < 2 || argument[0] != '-')
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (asksForVersion(arguments)) {
+        std::printf("srm (%s) %s\n", base::kProductName, base::kVersion);
+        return 0;
+    }
     srm::SrmOptions options;
     std::string error;
     if (!srm::parseArguments(arguments, options, error)) {

@@ -8,6 +8,7 @@
 #include "TitleBarDressing.h"
 #include "VQHandButton.h"
 #include "VQPublicUtilities.h"
+#include "base/Version.h"
 
 #include <QLabel>
 
@@ -35,16 +36,7 @@ QSize VQAboutWindowController::contentSize() const
 
 QString VQAboutWindowController::versionText()
 {
-    const std::optional<QVariantMap> settings = VQPublicUtilities::readStringMessage();
-    if (!settings)
-        return QString();
-    const QString version = settings->value(QStringLiteral("INSTALL_VERSION")).toString();
-    if (!version.isEmpty())
-        return QStringLiteral("Version %1").arg(version);
-    const QString build = settings->value(QStringLiteral("VersionCheck")).toString();
-    if (!build.isEmpty())
-        return QStringLiteral("Build %1").arg(build);
-    return QString();
+    return QStringLiteral("Version %1").arg(QLatin1String(base::kVersion));
 }
 
 void VQAboutWindowController::windowDidLoad()

@@ -33,8 +33,8 @@ public:
     QLabel *versionLabel() const { return m_versionLabel; }
     VQHandButton *aboutlink() const { return m_aboutlink; }
 
-    // "Version x" from the settings list's install version, else "Build n" from its build
-    // number; empty when it has neither.
+    // "Version x", the version `srm --version`, the manual page and the package give as well (the
+    // settings list's build number is the update check's, not the person's).
     static QString versionText();
 
 protected:

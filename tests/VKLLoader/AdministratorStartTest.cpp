@@ -4,6 +4,7 @@
 #include "LaunchNotice.h"
 #include "RunScript.h"
 
+#include "base/Version.h"
 #include "common/TestSupport.h"
 #include "common/ScopedOverride.h"
 #include "platform/Authorization.h"
@@ -598,7 +599,7 @@ TEST_F(AdministratorStart, LauncherProgramAnswersHelpAndVersionWithoutAPassword)
 
     const auto [versionStatus, version, versionErrors] = run({QStringLiteral("--version")});
     EXPECT_EQ(versionStatus, 0);
-    EXPECT_EQ(version, QStringLiteral(NULLWELL_LAUNCHER_NAME " " NULLWELL_VERSION "\n"));
+    EXPECT_EQ(version, QStringLiteral(NULLWELL_LAUNCHER_NAME " ") + QLatin1String(base::kVersion) + QLatin1Char('\n'));
 
     const auto [unknownStatus, unknown, unknownErrors] = run({QStringLiteral("--frobnicate")});
     EXPECT_EQ(unknownStatus, 2);

@@ -3,6 +3,7 @@
 #include "ApplicationModal.h"
 #include "DialogTestSupport.h"
 #include "TCImageWindow.h"
+#include "base/Version.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ TEST(VQAboutWindowController, CloseButtonEndsAtOnceWithoutAFade)
     EXPECT_EQ(window->width(), 400);
     EXPECT_TRUE(window->isMovableByWindowBackground());
     EXPECT_EQ(controller.titleLabel()->text(), QStringLiteral("Ostrivan Nullwell"));
-    EXPECT_EQ(controller.versionLabel()->text(), QStringLiteral("Build 100"));
+    EXPECT_EQ(controller.versionLabel()->text(), QStringLiteral("Version ") + QLatin1String(base::kVersion));
 
     qreal opacityAtClose = -1;
     QTimer::singleShot(0, [&] {

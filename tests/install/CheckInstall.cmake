@@ -58,18 +58,19 @@ foreach(script IN LISTS extra)
     include("${script}")
 endforeach()
 
-# Uninstalling as the README says: every file in the list, then the program's own folder, which also
-# takes what the program made inside it at run time (the history's journal). Nothing may remain.
-file(TOUCH "${inner}/Contents/Resources/DataBase.db-journal")
-file(STRINGS "${prefix}/lib/ostrivan-nullwell/install_manifest.txt" installed)
-file(REMOVE ${installed})
-file(REMOVE_RECURSE "${prefix}/lib/ostrivan-nullwell")
-file(GLOB_RECURSE left LIST_DIRECTORIES false "${prefix}/*")
-if(IS_SYMLINK "${prefix}/bin/${LAUNCHER}")
-    list(APPEND left "${prefix}/bin/${LAUNCHER}")
+# Uninstalling as the README says, with the script the install put beside the bundle: every listed
+# file, the program's own folder with what was made in it later (the history an earlier version
+# recorded, set aside), then every folder the install made. Nothing may remain, not even an empty
+# folder: the prefix itself was made by the install.
+file(TOUCH "${inner}/Contents/Resources/DataBase.db.recorded")
+execute_process(COMMAND sh "${prefix}/lib/ostrivan-nullwell/uninstall.sh"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE uninstallOutput ERROR_VARIABLE uninstallOutput)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "uninstall.sh failed (${rc}):\n${uninstallOutput}")
 endif()
-if(left)
-    message(FATAL_ERROR "left behind after removing the listed files:\n${left}")
+file(GLOB_RECURSE left LIST_DIRECTORIES true "${scratch}/*")
+if(left OR IS_SYMLINK "${prefix}/bin/${LAUNCHER}")
+    message(FATAL_ERROR "left behind after uninstalling:\n${left}")
 endif()
 file(REMOVE_RECURSE "${scratch}")
 message(STATUS "install tree OK")
