@@ -13,8 +13,9 @@
 namespace srm {
 
 // Overwrites what an open file holds with the passes of a method, every pass forced to the disk.
-// Only the data extents are written: a hole holds nothing and stays a hole, so a sparse file of a
-// terabyte cannot fill the disk. Data that appears while the passes run (the file grew, a hole was
+// Every block the file owns is written, those the extent map marks unwritten included (they read
+// as zeros but keep their old bytes on the device); a hole holds nothing and stays a hole, so a
+// sparse file of a terabyte cannot fill the disk. Data that appears while the passes run (the file grew, a hole was
 // filled) is overwritten in further rounds; a file that never settles is reported, not passed.
 class PassWriter
 {
