@@ -12,6 +12,14 @@ packages=(
     fonts-urw-base35 desktop-file-utils libxml2-utils
     xvfb xauth x11-utils openbox xdotool dbus e2fsprogs ntfs-3g util-linux coreutils procps libssl3
     pkexec xfsprogs btrfs-progs
+    user-mode-linux
+    exfat-fuse
+    exfatprogs
+    f2fs-tools
+    nilfs-tools
+    dosfstools
+    bindfs
+    attr
 )
 
 missing=()

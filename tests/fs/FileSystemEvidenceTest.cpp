@@ -92,9 +92,39 @@ TEST(FileSystemEvidence, DISABLED_NtfsThroughFuseLeavesNothing)
     expectErasedOrRefused(onHost("ntfs-3g"));
 }
 
+// What is written through a FUSE bind (bindfs) must reach the blocks of the file system below.
+TEST(FileSystemEvidence, ContentErasedThroughAFuseBindIsGoneFromTheDiskBelow)
+{
+    FsEvidence evidence(onHost("bindfs"));
+    if (const QString why = evidence.unavailableReason(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ASSERT_TRUE(evidence.run()) << evidence.error().toStdString();
+    std::printf("%s\n", evidence.summary().c_str());
+    EXPECT_GT(evidence.plainRemove().content.total(), 0) << evidence.summary();
+    EXPECT_EQ(evidence.tool().status, 0) << evidence.tool().errors.toStdString();
+    EXPECT_TRUE(evidence.tool().left.isEmpty()) << evidence.summary();
+    EXPECT_EQ(evidence.tool().content.total(), 0) << evidence.summary();
+}
+
 TEST(FileSystemEvidence, DISABLED_FuseBindLeavesNothingOnTheFileSystemBelow)
 {
     expectErasedOrRefused(onHost("bindfs"));
+}
+
+TEST(FileSystemEvidence, DISABLED_Ntfs3LeavesNothing)
+{
+    // Neither this machine's kernel nor the user-mode one has the driver: skipped with that reason
+    // where it is missing.
+    expectErasedOrRefused(onHost("ntfs3"));
+}
+
+// No device of their own to search here.
+TEST(FileSystemEvidence, TmpfsNfsAndCifs)
+{
+    GTEST_SKIP() << "tmpfs keeps files in memory, with no device to search; NFS and CIFS need a server "
+                    "(nfs-kernel-server, samba) running beside a kernel with their clients, which neither "
+                    "this machine's kernel (no nfs, no cifs) nor the user-mode one without a network set up "
+                    "offers";
 }
 
 TEST(FileSystemEvidence, DISABLED_VfatLeavesNothing)

@@ -59,7 +59,7 @@ QString missingTool(const QString &type)
     QString tool = QStringLiteral("mkfs.") + type;
     if (type == QStringLiteral("overlay") || type == QStringLiteral("bindfs"))
         tool = QStringLiteral("mkfs.ext4");
-    if (type == QStringLiteral("ntfs-3g"))
+    if (type == QStringLiteral("ntfs-3g") || type == QStringLiteral("ntfs3"))
         tool = QStringLiteral("mkntfs");
     QStringList needed{tool, QStringLiteral("setfattr")};
     if (type == QStringLiteral("exfat"))

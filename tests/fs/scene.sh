@@ -5,7 +5,7 @@
 # user-mode kernel; both see the same paths.
 #
 # Environment:
-#   NW_TYPE      ext2 ext3 ext4 xfs btrfs f2fs nilfs2 vfat exfat ntfs-3g overlay bindfs
+#   NW_TYPE      ext2 ext3 ext4 xfs btrfs f2fs nilfs2 vfat exfat ntfs-3g ntfs3 overlay bindfs
 #   NW_DEVICE    a block device, or an image file (attached to a loop device here)
 #   NW_MNT       an empty folder to mount on
 #   NW_OUT       the folder that takes the record: status, said, errors, and the sums of the
@@ -68,7 +68,7 @@ case $base_type in
     nilfs2) load nilfs2 && mkfs.nilfs2 -q -f $mkfs_options "$device" ;;
     vfat) load vfat nls_cp437 nls_iso8859-1 nls_utf8 && mkfs.vfat -F 32 $mkfs_options "$device" >/dev/null ;;
     exfat) mkfs.exfat $mkfs_options "$device" >/dev/null ;;
-    ntfs-3g) mkntfs -Q -F -q $mkfs_options "$device" ;;
+    ntfs-3g | ntfs3) mkntfs -Q -F -q $mkfs_options "$device" ;;
     *) die "no such type: $base_type" ;;
 esac || die "cannot make the file system"
 

@@ -4,7 +4,10 @@
  * extended state, a host with AMX or AVX-512 hands back more than this kernel has room for, and
  * then refuses it back (EFAULT): the first process of the guest dies. Denied that request, the
  * kernel falls back to the classic floating-point state, which every x86-64 host answers in full.
- * Plain C: it runs before anything of the project's is loaded. */
+ * What that leaves: the wide (AVX) registers of its processes are not kept, so they are told not to
+ * use them (init.sh), and even so a process now and then finds a vector register cleared after a
+ * switch. Scripts run there are kept short and their records checked (the tests run a garbled run
+ * again). Plain C: it runs before anything of the project's is loaded. */
 #include <errno.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
