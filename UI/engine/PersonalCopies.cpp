@@ -89,9 +89,7 @@ QStringList entriesOf(int folder)
 
 } // namespace
 
-PersonalCopies::PersonalCopies(InvokingUser person) : m_person(std::move(person))
-{
-}
+PersonalCopies::PersonalCopies(InvokingUser person) : m_person(std::move(person)) {}
 
 QString PersonalCopies::thumbnailCache() const
 {
@@ -137,7 +135,8 @@ std::vector<PersonalCopies::Copy> PersonalCopies::thumbnailsOf(const QString &ab
     std::vector<Copy> copies;
     // The home folder comes from the user database, so a link in its own path is the system's;
     // below it nothing is followed.
-    Descriptor home(::open(QFile::encodeName(m_person.home()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor home(
+        ::open(QFile::encodeName(m_person.home()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const QByteArrayList way{".cache", "thumbnails"};
     base::FolderWalk walk = base::walkFolders(std::move(home), way, O_RDONLY);
     struct stat cache
@@ -153,8 +152,7 @@ std::vector<PersonalCopies::Copy> PersonalCopies::thumbnailsOf(const QString &ab
     QStringList folders;
     for (const char *size : kSizes)
         folders << QString::fromLatin1(size);
-    if (const Descriptor fail =
-            personsFolderBelow(walk.folder.get(), "fail", m_person.uid(), cache.st_dev);
+    if (const Descriptor fail = personsFolderBelow(walk.folder.get(), "fail", m_person.uid(), cache.st_dev);
         fail.valid()) {
         for (const QString &program : entriesOf(fail.get()))
             folders << QStringLiteral("fail/") + program;
@@ -180,8 +178,9 @@ std::vector<PersonalCopies::Copy> PersonalCopies::thumbnailsOf(const QString &ab
             if (!S_ISREG(info.st_mode) || info.st_uid != m_person.uid() || info.st_nlink != 1 ||
                 info.st_dev != cache.st_dev)
                 continue;
-            copies.push_back({cachePath + QLatin1Char('/') + relative + QLatin1Char('/') + QFile::decodeName(name),
-                              quint64(info.st_dev), quint64(info.st_ino)});
+            copies.push_back(
+                {cachePath + QLatin1Char('/') + relative + QLatin1Char('/') + QFile::decodeName(name),
+                 quint64(info.st_dev), quint64(info.st_ino)});
         }
     }
     return copies;
@@ -256,8 +255,9 @@ bool PersonalCopies::forgetRecentlyUsed(const QStringList &erasedPaths) const
     int removed = 0;
     const std::optional<QByteArray> kept = withoutEntries(*bytes, erasedPaths, &removed);
     if (!kept) {
-        platform::log(QStringLiteral("The recently-used list %1 is not one this program can read; left as it is")
-                          .arg(list));
+        platform::log(
+            QStringLiteral("The recently-used list %1 is not one this program can read; left as it is")
+                .arg(list));
         return false;
     }
     if (removed == 0)

@@ -37,7 +37,8 @@ bool ImageSearch::count(const QString &image, const QList<QByteArray> &patterns,
         for (const QByteArray &pattern : patterns) {
             // A match wholly inside the carried bytes was counted with the piece before.
             const qsizetype from = std::max<qsizetype>(0, carried.size() - pattern.size() + 1);
-            for (qsizetype at = window.indexOf(pattern, from); at >= 0; at = window.indexOf(pattern, at + 1)) {
+            for (qsizetype at = window.indexOf(pattern, from); at >= 0;
+                 at = window.indexOf(pattern, at + 1)) {
                 const qint64 where = carriedAt + at;
                 bool inLog = false;
                 for (const auto &[start, end] : log)

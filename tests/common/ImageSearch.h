@@ -16,7 +16,7 @@ class ImageSearch
 public:
     struct Copies
     {
-        int inLog = 0;   // inside the journal or log, where one is told
+        int inLog = 0; // inside the journal or log, where one is told
         int outside = 0;
         int total() const { return inLog + outside; }
     };

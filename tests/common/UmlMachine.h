@@ -15,10 +15,10 @@ class UmlMachine
 public:
     struct Result
     {
-        bool ran = false;    // the script ran to its end and left its status
-        int status = -1;     // its exit status
-        QString output;      // its standard output and error
-        QString console;     // the kernel's messages, for a run that went wrong
+        bool ran = false; // the script ran to its end and left its status
+        int status = -1;  // its exit status
+        QString output;   // its standard output and error
+        QString console;  // the kernel's messages, for a run that went wrong
     };
 
     // Why no user-mode kernel can run here, or empty.

@@ -77,8 +77,8 @@ TEST(PersonalCopies, AThumbnailIsNamedByTheMd5OfTheFilesUri)
     // Where programs built on Qt write the URI differently, both names are looked for.
     const QList<QByteArray> names = PersonalCopies::thumbnailNames(QStringLiteral("/tmp/a;b.png"));
     ASSERT_FALSE(names.isEmpty());
-    EXPECT_EQ(names.first(), QCryptographicHash::hash("file:///tmp/a%3Bb.png", QCryptographicHash::Md5).toHex() +
-                                 ".png");
+    EXPECT_EQ(names.first(),
+              QCryptographicHash::hash("file:///tmp/a%3Bb.png", QCryptographicHash::Md5).toHex() + ".png");
 }
 
 TEST(PersonalCopies, ThumbnailsInEverySizeAndFailFolderAreFoundWhenPlainlyThePersonsAndTheToolErasesThem)
@@ -91,7 +91,8 @@ TEST(PersonalCopies, ThumbnailsInEverySizeAndFailFolderAreFoundWhenPlainlyThePer
     const QString cache = home + QStringLiteral("/.cache/thumbnails");
     const QString photo = QStringLiteral("/media/stick/photos/beach #1.jpg");
     const QByteArray name = PersonalCopies::thumbnailNames(photo).first();
-    const QString other = QString::fromLatin1(PersonalCopies::thumbnailNames(QStringLiteral("/other.jpg")).first());
+    const QString other =
+        QString::fromLatin1(PersonalCopies::thumbnailNames(QStringLiteral("/other.jpg")).first());
     const QString thumb = QString::fromLatin1(name);
     const QStringList expected{QStringLiteral("normal"), QStringLiteral("large"),
                                QStringLiteral("fail/gnome-thumbnail-factory")};
@@ -109,7 +110,8 @@ TEST(PersonalCopies, ThumbnailsInEverySizeAndFailFolderAreFoundWhenPlainlyThePer
     ASSERT_EQ(::link(QFile::encodeName(elsewhere + QLatin1Char('/') + thumb).constData(),
                      QFile::encodeName(cache + QStringLiteral("/fail/other-program/") + thumb).constData()),
               0);
-    ASSERT_TRUE(QFile::link(elsewhere + QLatin1Char('/') + thumb, cache + QStringLiteral("/xx-large/") + thumb));
+    ASSERT_TRUE(
+        QFile::link(elsewhere + QLatin1Char('/') + thumb, cache + QStringLiteral("/xx-large/") + thumb));
     ASSERT_TRUE(QFile::link(elsewhere, cache + QStringLiteral("/fail/linked")));
 
     const PersonalCopies copies(InvokingUser(kPerson, kPerson, "scratch", home));
@@ -133,7 +135,8 @@ TEST(PersonalCopies, ThumbnailsInEverySizeAndFailFolderAreFoundWhenPlainlyThePer
 
     // Handed to the tool as the worker hands any file: path and identity.
     QProcess tool;
-    tool.start(QStringLiteral(NULLWELL_RESOURCES "/srm"), {QStringLiteral("-fsvrz"), QStringLiteral("--batch")});
+    tool.start(QStringLiteral(NULLWELL_RESOURCES "/srm"),
+               {QStringLiteral("-fsvrz"), QStringLiteral("--batch")});
     ASSERT_TRUE(tool.waitForStarted());
     for (const PersonalCopies::Copy &copy : found)
         tool.write(QByteArray::number(copy.device) + ' ' + QByteArray::number(copy.inode) + " 1 " +
@@ -141,7 +144,8 @@ TEST(PersonalCopies, ThumbnailsInEverySizeAndFailFolderAreFoundWhenPlainlyThePer
     tool.closeWriteChannel();
     ASSERT_TRUE(tool.waitForFinished(60000));
     const QByteArray answers = tool.readAllStandardOutput();
-    EXPECT_EQ(answers.count(" ok"), qsizetype(found.size())) << answers.constData() << tool.readAllStandardError().constData();
+    EXPECT_EQ(answers.count(" ok"), qsizetype(found.size()))
+        << answers.constData() << tool.readAllStandardError().constData();
     for (const QString &path : wanted)
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_EQ(content(elsewhere + QLatin1Char('/') + thumb), QByteArray("someone's file"));
@@ -153,8 +157,9 @@ TEST(PersonalCopies, TheRecentlyUsedListLosesTheErasedFilesEntriesAndNothingElse
 {
     int removed = -1;
     const std::optional<QByteArray> kept = PersonalCopies::withoutEntries(
-        kList, {QStringLiteral("/media/stick/photos/beach #1.jpg"), QStringLiteral("/media/stick/photos/café.png"),
-                QStringLiteral("/home/p/never-listed")},
+        kList,
+        {QStringLiteral("/media/stick/photos/beach #1.jpg"), QStringLiteral("/media/stick/photos/café.png"),
+         QStringLiteral("/home/p/never-listed")},
         &removed);
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(removed, 2);
@@ -166,13 +171,16 @@ TEST(PersonalCopies, TheRecentlyUsedListLosesTheErasedFilesEntriesAndNothingElse
                     expected.indexOf("  <bookmark href=\"file:///home/p/kept.txt") -
                         expected.indexOf("  <bookmark href=\"file:///media/stick/photos/beach"));
     expected.remove(expected.indexOf("  <bookmark href=\"file:///media/stick/photos/caf"),
-                    expected.indexOf("</xbel>") - expected.indexOf("  <bookmark href=\"file:///media/stick/photos/caf"));
+                    expected.indexOf("</xbel>") -
+                        expected.indexOf("  <bookmark href=\"file:///media/stick/photos/caf"));
     EXPECT_EQ(*kept, expected);
 
     // Nothing named: the list as it was; not a list at all: nothing.
-    EXPECT_EQ(PersonalCopies::withoutEntries(kList, {QStringLiteral("/elsewhere")}, &removed), QByteArray(kList));
+    EXPECT_EQ(PersonalCopies::withoutEntries(kList, {QStringLiteral("/elsewhere")}, &removed),
+              QByteArray(kList));
     EXPECT_EQ(removed, 0);
-    EXPECT_FALSE(PersonalCopies::withoutEntries("<xbel><bookmark href=\"file:///a\">", {QStringLiteral("/a")}));
+    EXPECT_FALSE(
+        PersonalCopies::withoutEntries("<xbel><bookmark href=\"file:///a\">", {QStringLiteral("/a")}));
     EXPECT_FALSE(PersonalCopies::withoutEntries("<html/>", {QStringLiteral("/a")}));
 }
 

@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -69,7 +69,8 @@ QString missingTool(const QString &type)
     if (type == QStringLiteral("bindfs"))
         needed << QStringLiteral("bindfs");
     for (const QString &program : needed)
-        if (QStandardPaths::findExecutable(program).isEmpty() && QStandardPaths::findExecutable(program, sbin).isEmpty())
+        if (QStandardPaths::findExecutable(program).isEmpty() &&
+            QStandardPaths::findExecutable(program, sbin).isEmpty())
             return program + QStringLiteral(" is not installed");
     return {};
 }
@@ -90,9 +91,10 @@ std::string FsEvidence::Outcome::describe() const
         return std::to_string(copies.total()) +
                (copies.inLog > 0 ? " (" + std::to_string(copies.inLog) + " in the log)" : std::string());
     };
-    return "exit " + std::to_string(status) + ", " + std::to_string(left.size()) + "/" + std::to_string(chosen) +
-           " left (" + std::to_string(untouched()) + " untouched); content " + both(content) + ", names " +
-           both(names) + ", values " + both(values) + ", control " + both(control);
+    return "exit " + std::to_string(status) + ", " + std::to_string(left.size()) + "/" +
+           std::to_string(chosen) + " left (" + std::to_string(untouched()) + " untouched); content " +
+           both(content) + ", names " + both(names) + ", values " + both(values) + ", control " +
+           both(control);
 }
 
 FsEvidence::FsEvidence(Setup setup)
@@ -115,7 +117,8 @@ QString FsEvidence::unavailableReason() const
     if (!QFile::exists(QStringLiteral("/dev/loop-control")))
         return QStringLiteral("no loop devices here");
     QFile known(QStringLiteral("/proc/filesystems"));
-    const QByteArray kernelType = m_setup.type == QStringLiteral("exfat") || m_setup.type == QStringLiteral("ntfs-3g") ||
+    const QByteArray kernelType = m_setup.type == QStringLiteral("exfat") ||
+                                          m_setup.type == QStringLiteral("ntfs-3g") ||
                                           m_setup.type == QStringLiteral("bindfs")
                                       ? QByteArray("fuse")
                                       : m_setup.type.toLatin1();
@@ -141,7 +144,8 @@ QStringList FsEvidence::environment(const QString &device, const QString &mount,
                        QStringLiteral("NW_FILES=%1").arg(m_setup.files),
                        QStringLiteral("NW_MKFS_OPTIONS=") + m_setup.mkfsOptions,
                        QStringLiteral("NW_MOUNT_OPTIONS=") + m_setup.mountOptions,
-                       QStringLiteral("NW_NOCOW=") + (m_setup.noCopyOnWrite ? QStringLiteral("1") : QStringLiteral("0"))};
+                       QStringLiteral("NW_NOCOW=") +
+                           (m_setup.noCopyOnWrite ? QStringLiteral("1") : QStringLiteral("0"))};
     return values;
 }
 
@@ -169,8 +173,9 @@ bool FsEvidence::runOnHost(const QString &scratch)
         const QString out = scratch + QLatin1Char('/') + name;
         QProcess scene;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const QString &value : this->environment(scratch + QLatin1Char('/') + name + QStringLiteral(".img"),
-                                                      scratch + QStringLiteral("/mnt-") + name, out, eraser))
+        for (const QString &value :
+             this->environment(scratch + QLatin1Char('/') + name + QStringLiteral(".img"),
+                               scratch + QStringLiteral("/mnt-") + name, out, eraser))
             environment.insert(value.section(QLatin1Char('='), 0, 0), value.section(QLatin1Char('='), 1));
         scene.setProcessEnvironment(environment);
         scene.setProcessChannelMode(QProcess::MergedChannels);
@@ -199,8 +204,8 @@ bool FsEvidence::runInside(const QString &scratch)
                                        std::pair{QStringLiteral("remove"), QStringLiteral("rm")}}) {
         const QString device = QStringLiteral("/dev/ubd") + QLatin1Char(char('b' + disk++));
         script += QStringLiteral("env");
-        for (const QString &value :
-             environment(device, QStringLiteral("/run/mnt-") + name, scratch + QLatin1Char('/') + name, eraser))
+        for (const QString &value : environment(device, QStringLiteral("/run/mnt-") + name,
+                                                scratch + QLatin1Char('/') + name, eraser))
             script += QStringLiteral(" '") + value + QLatin1Char('\'');
         script += QStringLiteral(" sh ") + QString::fromLatin1(kScene) + QLatin1Char('\n');
     }
@@ -209,10 +214,12 @@ bool FsEvidence::runInside(const QString &scratch)
     for (int attempt = 0; attempt < 3; ++attempt) {
         for (const char *image : {"/tool.img", "/remove.img"})
             makeImage(scratch + QLatin1String(image), m_setup.imageMiB);
-        const UmlMachine::Result result = UmlMachine::run(
-            scratch, script, {scratch + QStringLiteral("/tool.img"), scratch + QStringLiteral("/remove.img")});
+        const UmlMachine::Result result =
+            UmlMachine::run(scratch, script,
+                            {scratch + QStringLiteral("/tool.img"), scratch + QStringLiteral("/remove.img")});
         if (!result.ran) {
-            m_error = QStringLiteral("the user-mode kernel did not run the script: ") + result.console.right(2000);
+            m_error =
+                QStringLiteral("the user-mode kernel did not run the script: ") + result.console.right(2000);
             m_unavailable = true;
             return false;
         }
@@ -223,7 +230,8 @@ bool FsEvidence::runInside(const QString &scratch)
             return true;
         }
         if (result.status != 0)
-            m_error = QStringLiteral("the scene failed inside the user-mode kernel: ") + result.output.right(2000);
+            m_error =
+                QStringLiteral("the scene failed inside the user-mode kernel: ") + result.output.right(2000);
         std::printf("%s; again\n", m_error.toLocal8Bit().constData());
     }
     return false;
@@ -253,13 +261,15 @@ bool FsEvidence::collect(const QString &out, const QString &image, Outcome &outc
         return false;
     }
     // Every file md5sum missed must be one that was chosen: a name it garbled is no proof of erasure.
-    for (const QString &line : readText(out + QStringLiteral("/gone")).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString &line :
+         readText(out + QStringLiteral("/gone")).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         QString path = line.section(QStringLiteral(": "), 1, -2);
         // md5sum quotes a name with a character the shell would take apart ('*' of a glob that
         // matched nothing).
         if (path.size() > 1 && path.startsWith(QLatin1Char('\'')) && path.endsWith(QLatin1Char('\'')))
             path = path.mid(1, path.size() - 2);
-        if (!line.startsWith(QStringLiteral("md5sum: ")) || (!before.contains(path) && !path.endsWith(QStringLiteral("/*")))) {
+        if (!line.startsWith(QStringLiteral("md5sum: ")) ||
+            (!before.contains(path) && !path.endsWith(QStringLiteral("/*")))) {
             m_error = QStringLiteral("the record of the erase is garbled");
             return false;
         }
@@ -268,18 +278,18 @@ bool FsEvidence::collect(const QString &out, const QString &image, Outcome &outc
     outcome.left.clear();
     for (auto it = after.cbegin(); it != after.cend(); ++it)
         if (before.contains(it.key()))
-            outcome.left << (before.value(it.key()) == it.value() ? QStringLiteral("same ") : QStringLiteral("changed ")) +
+            outcome.left << (before.value(it.key()) == it.value() ? QStringLiteral("same ")
+                                                                  : QStringLiteral("changed ")) +
                                 it.key();
     // The journal (ext3, ext4) or log (XFS), told apart where the type has one.
     QString logType = m_setup.type;
     if (logType == QStringLiteral("overlay") || logType == QStringLiteral("bindfs"))
         logType = QStringLiteral("ext4");
     const ImageSearch::Extents log = LoopImage::journalExtentsOf(image, logType);
-    const bool searched =
-        ImageSearch::count(image, {m_content}, outcome.content, log) &&
-        ImageSearch::count(image, ImageSearch::nameForms(m_name), outcome.names, log) &&
-        ImageSearch::count(image, {m_value}, outcome.values, log) &&
-        ImageSearch::count(image, ImageSearch::nameForms(m_control), outcome.control, log);
+    const bool searched = ImageSearch::count(image, {m_content}, outcome.content, log) &&
+                          ImageSearch::count(image, ImageSearch::nameForms(m_name), outcome.names, log) &&
+                          ImageSearch::count(image, {m_value}, outcome.values, log) &&
+                          ImageSearch::count(image, ImageSearch::nameForms(m_control), outcome.control, log);
     if (!searched)
         m_error = QStringLiteral("cannot search ") + image;
     return searched;
@@ -303,7 +313,8 @@ void FsEvidence::expectErasedOrRefused() const
     std::printf("%s\n", line.c_str());
     if (!m_tool.errors.isEmpty())
         std::printf("  the tool said: %s\n", m_tool.errors.left(600).toLocal8Bit().constData());
-    EXPECT_GT(m_remove.content.total(), 0) << line << " (rm must leave content behind, or the search proves nothing)";
+    EXPECT_GT(m_remove.content.total(), 0)
+        << line << " (rm must leave content behind, or the search proves nothing)";
     EXPECT_GT(m_tool.control.total(), 0) << line << " (the file that stays must be found)";
     EXPECT_GT(m_tool.chosen, 1) << line;
     if (m_tool.left.isEmpty()) {
@@ -316,6 +327,7 @@ void FsEvidence::expectErasedOrRefused() const
     // Refused: each file as it was, and the reason given by the tool itself (exit status 1).
     EXPECT_EQ(m_tool.status, 1) << line;
     EXPECT_TRUE(m_tool.errors.startsWith(QStringLiteral("srm: "))) << line;
-    EXPECT_EQ(m_tool.untouched(), m_tool.chosen) << line << ": " << m_tool.left.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(m_tool.untouched(), m_tool.chosen)
+        << line << ": " << m_tool.left.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(m_tool.errors.isEmpty()) << line;
 }

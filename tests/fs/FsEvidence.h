@@ -17,7 +17,7 @@ class FsEvidence
 public:
     struct Setup
     {
-        QString type;             // as scene.sh takes it
+        QString type; // as scene.sh takes it
         qint64 imageMiB = 64;
         bool inUserModeKernel = false;
         QString mkfsOptions;
@@ -29,10 +29,10 @@ public:
 
     struct Outcome
     {
-        int status = -1;          // the eraser's exit status
-        QString errors;           // what it wrote to standard error
-        int chosen = 0;           // files chosen, the folder's included
-        QStringList left;         // "same <path>" or "changed <path>"
+        int status = -1;  // the eraser's exit status
+        QString errors;   // what it wrote to standard error
+        int chosen = 0;   // files chosen, the folder's included
+        QStringList left; // "same <path>" or "changed <path>"
         testsupport::ImageSearch::Copies content, names, values, control;
         int untouched() const;
         std::string describe() const;

@@ -23,7 +23,8 @@ TEST(WriteErrors, ADeviceThatFailsTheWritesFailsTheFileWithTheReasonAndKeepsIt)
     QFile image(disk);
     ASSERT_TRUE(image.open(QIODevice::WriteOnly) && image.resize(64 << 20));
     image.close();
-    const QString script = QStringLiteral("env 'NW_TOOL=" NULLWELL_RESOURCES "/srm' NW_CONTENT=NWCwriteerror sh '" NULLWELL_SOURCE_DIR
+    const QString script = QStringLiteral("env 'NW_TOOL=" NULLWELL_RESOURCES
+                                          "/srm' NW_CONTENT=NWCwriteerror sh '" NULLWELL_SOURCE_DIR
                                           "/tests/fs/write-errors.sh'\n");
     const UmlMachine::Result result = UmlMachine::run(scratch.path(), script, {disk});
     if (!result.ran)

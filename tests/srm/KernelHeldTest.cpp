@@ -78,9 +78,11 @@ TEST(KernelHeld, TheDiskImageBehindALoopDeviceIsHeldWhetherMountedOrNotAndWhatev
     const QString plain = writeFile(folder.filePath(QStringLiteral("plain.img")), QByteArray(1 << 20, 'P'));
     ASSERT_TRUE(QFile(image).open(QIODevice::WriteOnly));
     ASSERT_TRUE(QFile::resize(image, 16 << 20));
-    ASSERT_TRUE(LoopImage::run(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), image}));
+    ASSERT_TRUE(
+        LoopImage::run(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), image}));
 
-    const QString device = output(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image});
+    const QString device =
+        output(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image});
     ASSERT_TRUE(device.startsWith(QStringLiteral("/dev/loop"))) << device.toStdString();
     Undo detach{QStringLiteral("losetup"), {QStringLiteral("-d"), device}};
 

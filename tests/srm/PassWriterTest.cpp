@@ -1,7 +1,7 @@
 #include "PassWriter.h"
+#include "ChaCha20.h"
 #include "FileHelpers.h"
 #include "RandomStream.h"
-#include "ChaCha20.h"
 #include "common/LoopImage.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +13,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <fcntl.h>
 #include <linux/falloc.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,15 +151,16 @@ TEST(PassWriter, ZeroedRangesKeepNoOldBytesOnTheDeviceAndHolesStayHoles)
         ASSERT_EQ(::fsync(fd), 0);
         ::close(fd);
         QString error;
-        EXPECT_TRUE(LoopImage::run(QStringLiteral(NULLWELL_RESOURCES "/srm"), {QStringLiteral("-fsvrz"), path},
-                                   &error))
+        EXPECT_TRUE(LoopImage::run(QStringLiteral(NULLWELL_RESOURCES "/srm"),
+                                   {QStringLiteral("-fsvrz"), path}, &error))
             << fileSystem << ": " << error.toStdString();
         ASSERT_TRUE(image.unmount());
         const LoopImage::Copies left = image.copiesOf(erased);
         std::printf("%s: %d copies of the erased content left\n", fileSystem.c_str(), left.total());
         if (kind == QStringLiteral("ext4")) {
-            EXPECT_EQ(left.total(), 0) << fileSystem << ": " << left.outside << " copies of the zeroed content, "
-                                       << left.inJournal << " in the journal";
+            EXPECT_EQ(left.total(), 0)
+                << fileSystem << ": " << left.outside << " copies of the zeroed content, " << left.inJournal
+                << " in the journal";
         } else {
             // XFS gives a zeroed range new blocks and frees the old ones at once: from then on they are
             // free space, which no erase of the file reaches. What the file owns must still be gone.
@@ -266,9 +267,9 @@ TEST(RandomStream, TheKeyStreamIsChaCha20)
     ChaCha20 cipher(key, nonce, 1);
     unsigned char out[ChaCha20::kFourBlocks];
     cipher.nextFourBlocks(out);
-    const std::uint32_t expected[16] = {0xe4e7f110, 0x15593bd1, 0x1fdd0f50, 0xc47120a3, 0xc7f4d1c7, 0x0368c033,
-                                        0x9aaa2204, 0x4e6cd4c3, 0x466482d2, 0x09aa9f07, 0x05d7c214, 0xa2028bd9,
-                                        0xd19c12b5, 0xb94e16de, 0xe883d0cb, 0x4e3c50a2};
+    const std::uint32_t expected[16] = {
+        0xe4e7f110, 0x15593bd1, 0x1fdd0f50, 0xc47120a3, 0xc7f4d1c7, 0x0368c033, 0x9aaa2204, 0x4e6cd4c3,
+        0x466482d2, 0x09aa9f07, 0x05d7c214, 0xa2028bd9, 0xd19c12b5, 0xb94e16de, 0xe883d0cb, 0x4e3c50a2};
     for (int word = 0; word < 16; ++word) {
         std::uint32_t value = 0;
         std::memcpy(&value, out + 16 * word, sizeof value);
