@@ -13,6 +13,14 @@ packages=(
     xvfb xauth x11-utils openbox xdotool dbus e2fsprogs ntfs-3g util-linux coreutils procps libssl3
     pkexec xfsprogs btrfs-progs
     appstream
+    user-mode-linux
+    exfat-fuse
+    exfatprogs
+    f2fs-tools
+    nilfs-tools
+    dosfstools
+    bindfs
+    attr
 )
 
 missing=()

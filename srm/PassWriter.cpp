@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,8 +37,8 @@ std::vector<PassWriter::Extent> merged(std::vector<PassWriter::Extent> extents)
     return result;
 }
 
-// The data extents of a file of size bytes, in order.
-bool dataExtents(int fd, std::uint64_t size, std::vector<PassWriter::Extent> &extents)
+// The extents of a file of size bytes that read as data, in order.
+bool seekDataExtents(int fd, std::uint64_t size, std::vector<PassWriter::Extent> &extents)
 {
     std::uint64_t position = 0;
     while (position < size) {
@@ -57,6 +60,49 @@ bool dataExtents(int fd, std::uint64_t size, std::vector<PassWriter::Extent> &ex
         extents.push_back({std::uint64_t(data), end});
         position = end;
     }
+    return true;
+}
+
+// The extents below size that the extent map marks unwritten: blocks the file owns whose old bytes
+// read as zeros (preallocated, or zeroed in place by fallocate's zero-range), which the hole search
+// takes for holes. A file system without an extent map has none to tell.
+bool unwrittenExtents(int fd, std::uint64_t size, std::vector<PassWriter::Extent> &extents)
+{
+    constexpr std::uint32_t kBatch = 64;
+    constexpr std::size_t kBytes = sizeof(struct fiemap) + kBatch * sizeof(struct fiemap_extent);
+    alignas(struct fiemap) unsigned char buffer[kBytes];
+    auto *map = reinterpret_cast<struct fiemap *>(buffer);
+    std::uint64_t start = 0;
+    while (start < size) {
+        std::memset(map, 0, sizeof(struct fiemap));
+        map->fm_start = start;
+        map->fm_length = size - start;
+        map->fm_extent_count = kBatch;
+        if (::ioctl(fd, FS_IOC_FIEMAP, map) != 0)
+            return errno == EOPNOTSUPP || errno == ENOTTY || errno == EINVAL;
+        if (map->fm_mapped_extents == 0)
+            return true;
+        for (std::uint32_t i = 0; i < map->fm_mapped_extents; ++i) {
+            const struct fiemap_extent &extent = map->fm_extents[i];
+            const std::uint64_t end = std::min<std::uint64_t>(extent.fe_logical + extent.fe_length, size);
+            if ((extent.fe_flags & FIEMAP_EXTENT_UNWRITTEN) && extent.fe_logical < end)
+                extents.push_back({extent.fe_logical, end});
+            if ((extent.fe_flags & FIEMAP_EXTENT_LAST) || end >= size)
+                return true;
+            start = std::max<std::uint64_t>(start, extent.fe_logical + extent.fe_length);
+        }
+    }
+    return true;
+}
+
+// The extents of a file of size bytes that hold blocks, in order: its data, and what the extent map
+// marks unwritten (reading zeros, yet keeping the old bytes on the device). A hole with no block
+// stays out.
+bool dataExtents(int fd, std::uint64_t size, std::vector<PassWriter::Extent> &extents)
+{
+    if (!seekDataExtents(fd, size, extents) || !unwrittenExtents(fd, size, extents))
+        return false;
+    extents = merged(std::move(extents));
     return true;
 }
 

@@ -13,9 +13,10 @@
 namespace srm {
 
 // Overwrites what an open file holds with the passes of a method, every pass forced to the disk.
-// Only the data extents are written: a hole holds nothing and stays a hole, so a sparse file of a
-// terabyte cannot fill the disk. Data that appears while the passes run (the file grew, a hole was
-// filled) is overwritten in further rounds; a file that never settles is reported, not passed.
+// Every block the file owns is written, those the extent map marks unwritten included (they read
+// as zeros but keep their old bytes on the device); a hole holds nothing and stays a hole, so a
+// sparse file of a terabyte cannot fill the disk. Data that appears while the passes run (the file grew, a
+// hole was filled) is overwritten in further rounds; a file that never settles is reported, not passed.
 class PassWriter
 {
 public:
@@ -61,7 +62,7 @@ private:
     std::vector<Pass> m_passes;
     std::FILE *m_progress;
     RandomProducer m_producer;
-    bool m_useProducer = false; // the file at hand needs much random data
+    bool m_useProducer = false;    // the file at hand needs much random data
     bool m_startWriteback = false; // the file at hand takes more than one chunk
     bool m_wroteData = false;
     std::unique_ptr<unsigned char[]> m_buffer;

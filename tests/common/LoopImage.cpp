@@ -97,16 +97,16 @@ bool LoopImage::remount()
     return m_mounted;
 }
 
-QList<QPair<qint64, qint64>> LoopImage::journalExtents() const
+QList<QPair<qint64, qint64>> LoopImage::journalExtentsOf(const QString &image, const QString &type)
 {
     QProcess tool;
     QList<QPair<qint64, qint64>> extents;
-    if (m_type == QStringLiteral("ext4")) {
+    if (type == QStringLiteral("ext4") || type == QStringLiteral("ext3")) {
         // The journal is inode 8; its extents are listed as "(0-4095):32809-36904".
-        tool.start(QStringLiteral("debugfs"), {QStringLiteral("-R"), QStringLiteral("stat <8>"), m_image});
+        tool.start(QStringLiteral("debugfs"), {QStringLiteral("-R"), QStringLiteral("stat <8>"), image});
         tool.waitForFinished(60000);
         const QString text = QString::fromLatin1(tool.readAllStandardOutput());
-        tool.start(QStringLiteral("debugfs"), {QStringLiteral("-R"), QStringLiteral("stats"), m_image});
+        tool.start(QStringLiteral("debugfs"), {QStringLiteral("-R"), QStringLiteral("stats"), image});
         tool.waitForFinished(60000);
         static const QRegularExpression blockSize(QStringLiteral("Block size:\\s+(\\d+)"));
         const qint64 size =
@@ -120,11 +120,11 @@ QList<QPair<qint64, qint64>> LoopImage::journalExtents() const
         }
         return extents;
     }
-    if (m_type != QStringLiteral("xfs"))
+    if (type != QStringLiteral("xfs"))
         return extents;
     tool.start(QStringLiteral("xfs_db"),
                {QStringLiteral("-r"), QStringLiteral("-c"), QStringLiteral("sb 0"), QStringLiteral("-c"),
-                QStringLiteral("p logstart logblocks agblklog agblocks blocksize"), m_image});
+                QStringLiteral("p logstart logblocks agblklog agblocks blocksize"), image});
     tool.waitForFinished(60000);
     QMap<QString, qint64> field;
     for (const QString &line : QString::fromLatin1(tool.readAllStandardOutput()).split(QLatin1Char('\n'))) {

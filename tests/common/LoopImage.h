@@ -44,10 +44,13 @@ public:
     // the mounts a test makes are seen by nothing else on the machine and vanish with the process.
     static bool enterPrivateMountNamespace(QString &error);
 
+    // Where the journal or log of an unmounted ext3/ext4 or XFS image lies, in bytes; empty when
+    // it cannot be told (or there is none).
+    static QList<QPair<qint64, qint64>> journalExtentsOf(const QString &image, const QString &type);
+
 private:
     bool mount();
-    // Where the journal or log lies on the image, in bytes; empty when it cannot be told.
-    QList<QPair<qint64, qint64>> journalExtents() const;
+    QList<QPair<qint64, qint64>> journalExtents() const { return journalExtentsOf(m_image, m_type); }
 
     QString m_type;
     QString m_image;

@@ -1,20 +1,26 @@
 #include "PassWriter.h"
+#include "ChaCha20.h"
 #include "FileHelpers.h"
 #include "RandomStream.h"
-#include "ChaCha20.h"
+#include "common/LoopImage.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUuid>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <set>
 #include <fcntl.h>
+#include <linux/falloc.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace srm;
+using testsupport::LoopImage;
 
 namespace {
 
@@ -86,6 +92,81 @@ TEST(PassWriter, OnlyTheDataOfASparseFileIsWrittenAndItsHolesStayHoles)
         EXPECT_TRUE(phaseKept) << piece.offset;
     }
     ::close(fd);
+}
+
+// A range zeroed in place (what virtual-machine images do to give space back) reads as zeros, yet
+// on ext4 its blocks stay the file's and keep their old bytes: the extent map calls them unwritten.
+// The device is searched after the tool's erase; a hole that never had a block must stay one.
+TEST(PassWriter, ZeroedRangesKeepNoOldBytesOnTheDeviceAndHolesStayHoles)
+{
+    for (const QString &kind : {QStringLiteral("ext4"), QStringLiteral("xfs")}) {
+        const std::string fileSystem = kind.toStdString();
+        if (const QString why = LoopImage::unavailableReason(kind); !why.isEmpty()) {
+            std::printf("[ SKIPPED  ] %s: %s\n", fileSystem.c_str(), why.toLocal8Bit().constData());
+            continue;
+        }
+        QTemporaryDir folder;
+        // ext4 as made for a disk; XFS with its defaults.
+        LoopImage image = kind == QStringLiteral("ext4")
+                              ? LoopImage(folder.path())
+                              : LoopImage(folder.path(), kind, {QStringLiteral("-q"), QStringLiteral("-f")});
+        ASSERT_TRUE(image.mounted()) << fileSystem << ": " << image.error().toStdString();
+        const QByteArray marker = "ZEROED-" + QUuid::createUuid().toByteArray(QUuid::Id128);
+        constexpr off_t kData = 6 << 20;
+        constexpr off_t kZeroedAt = 1 << 20;
+        constexpr off_t kZeroed = 4 << 20;
+        constexpr off_t kLength = 64 << 20; // the rest a hole that never had a block
+        QString path = image.mountPoint() + QStringLiteral("/disk-image.raw");
+        writeFile(path, QByteArray(marker + '\n').repeated(int(kData / (marker.size() + 1))));
+        ASSERT_TRUE(image.remount()) << image.error().toStdString();
+
+        int fd = openFile(path, O_RDWR);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::fallocate(fd, FALLOC_FL_ZERO_RANGE, kZeroedAt, kZeroed), 0) << std::strerror(errno);
+        ASSERT_EQ(::ftruncate(fd, kLength), 0);
+        ASSERT_EQ(::fsync(fd), 0);
+        struct stat before
+        {
+        };
+        ::fstat(fd, &before);
+        PassWriter writer(passesFor(Method::Single, false));
+        ASSERT_TRUE(writer.overwrite(fd, "disk-image.raw")) << writer.reason();
+        struct stat after
+        {
+        };
+        ::fstat(fd, &after);
+        EXPECT_EQ(after.st_size, kLength);
+        EXPECT_LE(after.st_blocks, before.st_blocks + 64) << fileSystem << ": the hole was written";
+        EXPECT_NE(readAt(fd, kZeroedAt, 4096), QByteArray(4096, '\0'))
+            << fileSystem << ": the zeroed range was left as it was";
+        ::close(fd);
+        path = image.mountPoint() + QStringLiteral("/erased-image.raw");
+
+        // The same file as the tool meets it, on a device searched afterwards, with a marker of its own.
+        const QByteArray erased = "ERASED-" + QUuid::createUuid().toByteArray(QUuid::Id128);
+        writeFile(path, QByteArray(erased + '\n').repeated(int(kData / (erased.size() + 1))));
+        ASSERT_TRUE(image.remount()) << image.error().toStdString();
+        fd = openFile(path, O_RDWR);
+        ASSERT_EQ(::fallocate(fd, FALLOC_FL_ZERO_RANGE, kZeroedAt, kZeroed), 0);
+        ASSERT_EQ(::fsync(fd), 0);
+        ::close(fd);
+        QString error;
+        EXPECT_TRUE(LoopImage::run(QStringLiteral(NULLWELL_RESOURCES "/srm"),
+                                   {QStringLiteral("-fsvrz"), path}, &error))
+            << fileSystem << ": " << error.toStdString();
+        ASSERT_TRUE(image.unmount());
+        const LoopImage::Copies left = image.copiesOf(erased);
+        std::printf("%s: %d copies of the erased content left\n", fileSystem.c_str(), left.total());
+        if (kind == QStringLiteral("ext4")) {
+            EXPECT_EQ(left.total(), 0)
+                << fileSystem << ": " << left.outside << " copies of the zeroed content, " << left.inJournal
+                << " in the journal";
+        } else {
+            // XFS gives a zeroed range new blocks and frees the old ones at once: from then on they are
+            // free space, which no erase of the file reaches. What the file owns must still be gone.
+            EXPECT_LE(left.total(), kZeroed / (erased.size() + 1) + 1) << fileSystem;
+        }
+    }
 }
 
 TEST(PassWriter, PassesRunInOrderAndZerosComeLast)
@@ -186,9 +267,9 @@ TEST(RandomStream, TheKeyStreamIsChaCha20)
     ChaCha20 cipher(key, nonce, 1);
     unsigned char out[ChaCha20::kFourBlocks];
     cipher.nextFourBlocks(out);
-    const std::uint32_t expected[16] = {0xe4e7f110, 0x15593bd1, 0x1fdd0f50, 0xc47120a3, 0xc7f4d1c7, 0x0368c033,
-                                        0x9aaa2204, 0x4e6cd4c3, 0x466482d2, 0x09aa9f07, 0x05d7c214, 0xa2028bd9,
-                                        0xd19c12b5, 0xb94e16de, 0xe883d0cb, 0x4e3c50a2};
+    const std::uint32_t expected[16] = {
+        0xe4e7f110, 0x15593bd1, 0x1fdd0f50, 0xc47120a3, 0xc7f4d1c7, 0x0368c033, 0x9aaa2204, 0x4e6cd4c3,
+        0x466482d2, 0x09aa9f07, 0x05d7c214, 0xa2028bd9, 0xd19c12b5, 0xb94e16de, 0xe883d0cb, 0x4e3c50a2};
     for (int word = 0; word < 16; ++word) {
         std::uint32_t value = 0;
         std::memcpy(&value, out + 16 * word, sizeof value);
