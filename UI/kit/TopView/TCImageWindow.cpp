@@ -53,6 +53,12 @@ std::function<bool()> &compositorProbe()
     return probe;
 }
 
+std::function<std::optional<bool>()> &buttonHeldProbe()
+{
+    static std::function<std::optional<bool>()> probe;
+    return probe;
+}
+
 // The first window's answer, asked for ahead.
 std::future<bool> &preparedCompositorAnswer()
 {
@@ -106,6 +112,26 @@ bool ownerOfCompositingSelection(xcb_connection_t *connection)
 }
 #endif
 
+#ifdef NULLWELL_HAVE_XCB
+// The pointer as the display server has it now, not as the events handled so far tell it.
+std::optional<bool> leftButtonHeldOnServer()
+{
+    xcb_connection_t *connection = displayConnection();
+    if (!connection)
+        return std::nullopt;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen)
+        return std::nullopt;
+    xcb_query_pointer_reply_t *pointer =
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr);
+    if (!pointer)
+        return std::nullopt;
+    const bool held = pointer->mask & XCB_BUTTON_MASK_1;
+    std::free(pointer);
+    return held;
+}
+#endif
+
 bool desktopComposites()
 {
 #ifdef NULLWELL_HAVE_XCB
@@ -156,6 +182,22 @@ void TCImageWindow::settleCompositorAnswer()
 void TCImageWindow::setCompositorProbe(std::function<bool()> probe)
 {
     compositorProbe() = std::move(probe);
+}
+
+std::optional<bool> TCImageWindow::isLeftButtonHeld()
+{
+    if (buttonHeldProbe())
+        return buttonHeldProbe()();
+#ifdef NULLWELL_HAVE_XCB
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return leftButtonHeldOnServer();
+#endif
+    return std::nullopt;
+}
+
+void TCImageWindow::setButtonHeldProbe(std::function<std::optional<bool>()> probe)
+{
+    buttonHeldProbe() = std::move(probe);
 }
 
 TCImageWindow::TCImageWindow(const QSize &contentSize, QWidget *parent)
@@ -809,9 +851,16 @@ void TCImageWindow::beginWindowDrag(const QPointF &globalPos)
     // Where the desktop can move the window itself (and on Wayland only it can), it is asked at
     // the press: it then follows the pointer from where the press was, so no movement is lost.
     // A zoomed window stays put, and a desktop that would not move it must not keep the press.
-    if (isMaximized() || isFullScreen())
+    if (isMaximized() || isFullScreen()) {
         m_dragging = false;
-    else if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    }
+    // A quick click (a touchpad tap) can be over before its press is handled here: the desktop,
+    // asked now, would wait for a release that has already happened and move the window with the
+    // pointer until the next click. The release still to be handled ends the window's own drag.
+    if (isLeftButtonHeld() == false)
+        return;
+    if (windowHandle() && windowHandle()->startSystemMove())
         m_dragging = false;
 }
 

@@ -158,6 +158,10 @@ public:
     // Whether the desktop composites translucent windows; tests replace the probe.
     static bool hasCompositor();
     static void setCompositorProbe(std::function<bool()> probe);
+    // Whether the left button is down at this moment, as the display server has it; nothing where
+    // that cannot be asked. Tests replace the probe.
+    static std::optional<bool> isLeftButtonHeld();
+    static void setButtonHeldProbe(std::function<std::optional<bool>()> probe);
     // Asks the display server on the start's side thread while the first window is built (two
     // round trips it would otherwise wait for); that window takes the answer, later ones ask
     // afresh.
