@@ -442,14 +442,17 @@ void MainWindowController::tableViewTitleCheckBox()
     ensureListPane();
     m_selectAllButton = m_listTableView->makeSelectAllButton();
     setSelectAllImage(QString::fromLatin1(theme::kCheckBoxYesImage));
-    connect(m_selectAllButton, &QPushButton::clicked, this, [this] { setAllSelectOrNoSelect(); });
+    connect(m_selectAllButton, &QAbstractButton::clicked, this, [this] { setAllSelectOrNoSelect(); });
 }
 
 void MainWindowController::setSelectAllImage(const QString &name)
 {
     m_selectAllImage = name;
+    // The box draws the image of its state, and screen readers hear the state.
     if (m_selectAllButton)
-        m_selectAllButton->setIcon(QIcon(ImageLibrary::imageNamed(name)));
+        m_selectAllButton->setCheckState(name == QLatin1String(theme::kCheckBoxYesImage)    ? Qt::Checked
+                                         : name == QLatin1String(theme::kCheckBoxPartImage) ? Qt::PartiallyChecked
+                                                                                            : Qt::Unchecked);
 }
 
 int MainWindowController::returnSelectAllState() const

@@ -1,9 +1,11 @@
 #include "TCImageWindow.h"
 
 #include "CustemImageButton.h"
+#include "FocusChain.h"
 #include "ImageLibrary.h"
 #include "JXTitlebarContainer.h"
 #include "JXTitlebarView.h"
+#include "KitAccessibility.h"
 #include "KitGeometry.h"
 #include "StartUpQueue.h"
 #include "TCStandardWindowButtonArt.h"
@@ -18,6 +20,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
@@ -203,6 +206,7 @@ void TCImageWindow::setButtonHeldProbe(std::function<std::optional<bool>()> prob
 TCImageWindow::TCImageWindow(const QSize &contentSize, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
+    kitaccessibility::install();
     // Rounded corners need a translucent window; without a compositor it would show black
     // corners, so the corners are cut with a mask instead.
     m_translucent = hasCompositor();
@@ -226,6 +230,8 @@ TCImageWindow::TCImageWindow(const QSize &contentSize, QWidget *parent)
     m_standardButtons[CloseButton]->setAction([this] { performClose(); });
     m_standardButtons[MinimizeButton]->setAction([this] { performMiniaturize(); });
     m_standardButtons[ZoomButton]->setAction([this] { performZoom(); });
+    for (int type = CloseButton; type <= ZoomButton; ++type)
+        m_standardButtons[type]->setAccessibleName(windowButtonName(type));
 
     auto *content = new QWidget(this);
     fillBackground(content);
@@ -485,8 +491,25 @@ void TCImageWindow::setMiniaturizable(bool miniaturizable)
         m_minimizeButton->setVisible(miniaturizable);
 }
 
+QString TCImageWindow::windowButtonName(int type)
+{
+    switch (type) {
+    case CloseButton:
+        return tr("Close");
+    case MinimizeButton:
+        return tr("Minimize");
+    case ZoomButton:
+        return tr("Zoom");
+    case FullScreenButton:
+        return tr("Full Screen");
+    default:
+        return QString();
+    }
+}
+
 void TCImageWindow::makeDialogChrome()
 {
+    m_dialogChrome = true;
     setMiniaturizable(false);
     setResizable(false);
     for (TCWindowButton *zoom : {standardWindowButton(ZoomButton), m_zoomButton.data()}) {
@@ -598,6 +621,8 @@ void TCImageWindow::replaceButton(QPointer<TCWindowButton> &slot, TCWindowButton
     if (!button)
         return;
     button->setAction(std::move(action));
+    if (button->accessibleName().isEmpty())
+        button->setAccessibleName(windowButtonName(type));
     const TCWindowButton *standard = standardWindowButton(type);
     const QPoint origin = standard ? standard->pos() : QPoint();
     button->setParent(this);
@@ -800,10 +825,21 @@ void TCImageWindow::giveIconAfterThisPicture()
     QTimer::singleShot(0, this, [this] { setWindowIcon(ImageLibrary::applicationIcon()); });
 }
 
+void TCImageWindow::placeWindowButtonsLastInFocusChain()
+{
+    // Made first, the title-bar buttons would come first: Tab goes through the window's own
+    // controls, then to them, then round again.
+    focuschain::placeLast({m_standardButtons[CloseButton], m_standardButtons[MinimizeButton],
+                           m_standardButtons[ZoomButton], m_closeButton, m_minimizeButton, m_zoomButton,
+                           m_fullScreenButton},
+                          this);
+}
+
 void TCImageWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     raiseButtons();
+    placeWindowButtonsLastInFocusChain();
     // The window itself holds the focus until the person moves it with Tab or a click: no control
     // shows a focus ring it was never given, and Return reaches the default button, not whichever
     // button came first.
@@ -821,6 +857,16 @@ bool TCImageWindow::pressKeyEquivalent(int key)
             return true;
         }
     }
+    if (key != Qt::Key_Escape) {
+        // Outside a dialog Qt leaves the default push button to its window.
+        const QList<QPushButton *> pushButtons = findChildren<QPushButton *>();
+        for (QPushButton *button : pushButtons) {
+            if (button->isDefault() && button->isVisibleTo(this) && button->isEnabled()) {
+                button->click();
+                return true;
+            }
+        }
+    }
     if (key != Qt::Key_Escape || windowModality() == Qt::NonModal)
         return false;
     // A dialog without a cancel button closes as its close button would close it.
@@ -834,6 +880,16 @@ bool TCImageWindow::pressKeyEquivalent(int key)
 void TCImageWindow::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
+    // Ctrl+Tab leaves a control that keeps Tab for itself, as it does in other desktop programs:
+    // no control can hold the keyboard in.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) &&
+        (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))) {
+        const bool forward = key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier);
+        focusNextPrevChild(forward);
+        event->accept();
+        return;
+    }
     const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
     if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) &&
         !event->isAutoRepeat() && pressKeyEquivalent(key)) {

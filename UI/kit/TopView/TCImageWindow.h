@@ -147,8 +147,12 @@ public:
     // shrink into the panel (title-bar double click included).
     bool isMiniaturizable() const { return m_miniaturizable; }
     void setMiniaturizable(bool miniaturizable);
-    // What a modal dialog allows: no minimize and no zoom button, a fixed size.
+    // What a modal dialog allows: no minimize and no zoom button, a fixed size. Such a window, and
+    // any modal one, is a dialog to a screen reader.
     void makeDialogChrome();
+    bool isDialog() const { return m_dialogChrome || isModal(); }
+    // The name a screen reader gives a title-bar button of this type.
+    static QString windowButtonName(int type);
 
     // Moving the window by dragging: positions are global (screen) points.
     void beginWindowDrag(const QPointF &globalPos);
@@ -192,7 +196,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     // Return presses the visible default button; Escape the visible cancel button, or, in a
-    // modal window, the close button.
+    // modal window, the close button. Ctrl+Tab and Ctrl+Shift+Tab move on as Tab and Shift+Tab do.
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -212,6 +216,7 @@ private:
     void replaceButton(QPointer<TCWindowButton> &slot, TCWindowButton *button, int type, std::function<void()> action);
     void updateWindowShape();
     void raiseButtons();
+    void placeWindowButtonsLastInFocusChain();
     void giveIconAfterThisPicture();
     void updateZoomButton();
     bool pressKeyEquivalent(int key);
@@ -259,6 +264,7 @@ private:
     bool m_resizable = true;
     bool m_iconGiven = false;
     bool m_miniaturizable = true;
+    bool m_dialogChrome = false;
     bool m_translucent = false;
     bool m_movableByWindowBackground = false;
     bool m_dragging = false;
