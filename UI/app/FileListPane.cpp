@@ -36,6 +36,7 @@ FileListPane::FileListPane(QAbstractItemModel *model, const QSize &size, QWidget
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setModel(model);
+    m_table->setAccessibleName(tr("Items to erase"));
     m_table->setItemDelegateForColumn(0, new CheckBoxCell(m_table));
     const int columns = model->columnCount();
     for (int column = 1; column < columns; ++column)

@@ -116,6 +116,7 @@ void HistoryWindowController::loadWindow()
     m_historyOutlineView->setFocusPolicy(Qt::StrongFocus);
     m_historyOutlineView->installEventFilter(this);
     m_historyOutlineView->setFrameShape(QFrame::NoFrame);
+    m_historyOutlineView->setAccessibleName(QLatin1String(theme::kHistoryTitle));
     scrollView->setDocumentView(m_historyOutlineView);
     m_model = new HistoryOutlineModel(this, m_historyOutlineView);
     m_historyOutlineView->setModel(m_model);
@@ -348,6 +349,9 @@ void HistoryWindowController::placeRunActions(const QModelIndex &run)
         m_runActions->hide();
         m_runActions->deleteLater();
     }
+    m_runActions = nullptr;
+    m_exportAction = nullptr;
+    m_deleteAction = nullptr;
     m_runActionsIndex = QPersistentModelIndex();
     if (!cell.isValid()) {
         if (hadFocus)

@@ -58,12 +58,15 @@ std::function<void(int)> &exitHandler()
     return handler;
 }
 
-// Moves another controller's content view into one of our panes, filling it.
+// Moves another controller's content view into one of our panes, filling it; Tab comes to its
+// controls before the title bar's buttons, as to the window's own.
 void adoptContentView(QWidget *view, QWidget *pane)
 {
     view->setParent(pane);
     view->setGeometry(0, 0, MainWindowController::kContentWidth, MainWindowController::kContentHeight);
     view->show();
+    if (auto *window = qobject_cast<TCImageWindow *>(pane->window()))
+        window->placeWindowButtonsLastInFocusChain();
 }
 
 QWidget *makePane(QWidget *parent)

@@ -69,7 +69,7 @@ QStringList AccessibleImageButton::actionNames() const
 
 void AccessibleImageButton::doAction(const QString &actionName)
 {
-    if (!button()->isEnabled())
+    if (!button()->isEnabled() || !button()->isVisible())
         return;
     if (actionName == pressAction() || actionName == showMenuAction()) {
         button()->click();

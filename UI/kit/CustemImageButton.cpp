@@ -88,6 +88,10 @@ bool CustemImageButton::performClick()
 {
     if (!takesClicks() || !m_delegate || !m_buttonAction)
         return false;
+    // A button on a pane its window has hidden does nothing, whoever asks.
+    const QWidget *top = window();
+    if (top != this && !isVisibleTo(top))
+        return false;
     // The action may close the window and with it this button: nothing is touched after it.
     const Action action = m_buttonAction;
     action();

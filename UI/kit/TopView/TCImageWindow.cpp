@@ -16,6 +16,7 @@
 #include "TitlebarDrawing.h"
 #include "platform/NotificationCenter.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -135,6 +136,37 @@ std::optional<bool> leftButtonHeldOnServer()
 }
 #endif
 
+// A pane hidden under the keyboard would leave it on a control no one sees, where Space or Return
+// would still press it: the keyboard goes to the window itself instead, which presses the default
+// and cancel buttons on show (and a screen reader announces the window again).
+class HiddenFocusGuard : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The window need not be the active one: its keyboard comes back to it when it is.
+        if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            QWidget *window = widget->window();
+            if (widget != window && window->focusWidget() == widget && qobject_cast<TCImageWindow *>(window))
+                window->setFocus(Qt::OtherFocusReason);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void guardHiddenFocus()
+{
+    static QPointer<HiddenFocusGuard> guard;
+    if (guard || !qApp)
+        return;
+    guard = new HiddenFocusGuard(qApp);
+    qApp->installEventFilter(guard);
+}
+
 bool desktopComposites()
 {
 #ifdef NULLWELL_HAVE_XCB
@@ -207,6 +239,7 @@ TCImageWindow::TCImageWindow(const QSize &contentSize, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     kitaccessibility::install();
+    guardHiddenFocus();
     // Rounded corners need a translucent window; without a compositor it would show black
     // corners, so the corners are cut with a mask instead.
     m_translucent = hasCompositor();

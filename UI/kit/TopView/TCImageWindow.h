@@ -153,6 +153,9 @@ public:
     bool isDialog() const { return m_dialogChrome || isModal(); }
     // The name a screen reader gives a title-bar button of this type.
     static QString windowButtonName(int type);
+    // Tab comes to the title-bar buttons after every other control. Done at each showing; an
+    // owner that adds controls to a shown window does it again.
+    void placeWindowButtonsLastInFocusChain();
 
     // Moving the window by dragging: positions are global (screen) points.
     void beginWindowDrag(const QPointF &globalPos);
@@ -216,7 +219,6 @@ private:
     void replaceButton(QPointer<TCWindowButton> &slot, TCWindowButton *button, int type, std::function<void()> action);
     void updateWindowShape();
     void raiseButtons();
-    void placeWindowButtonsLastInFocusChain();
     void giveIconAfterThisPicture();
     void updateZoomButton();
     bool pressKeyEquivalent(int key);
