@@ -22,30 +22,9 @@ TCImageButton::TCImageButton(const QRect &frame, QWidget *parent) : TCImageButto
     setGeometry(frame);
 }
 
-TCImageButton::~TCImageButton()
-{
-    // Its owner deletes the menu, not this button's teardown.
-    releaseBorrowedMenu();
-}
-
 void TCImageButton::setOpensMenu(QMenu *menu)
 {
-    if (menu == m_menu)
-        return;
-    releaseBorrowedMenu();
     m_menu = menu;
-    if (menu && !menu->parent()) {
-        // The parent is what a screen reader's way up from the menu's items reaches.
-        menu->setParent(this, menu->windowFlags());
-        m_menuBorrowed = true;
-    }
-}
-
-void TCImageButton::releaseBorrowedMenu()
-{
-    if (m_menuBorrowed && m_menu && m_menu->parent() == this)
-        m_menu->setParent(nullptr, m_menu->windowFlags());
-    m_menuBorrowed = false;
 }
 
 void TCImageButton::setImageFromFileNormalName(const QString &normalName, const QString &activeName,

@@ -19,11 +19,10 @@ class TCImageButton : public QPushButton
 public:
     explicit TCImageButton(QWidget *parent = nullptr);
     explicit TCImageButton(const QRect &frame, QWidget *parent = nullptr);
-    ~TCImageButton() override;
 
-    // The menu this button opens (its owner opens it, where it likes): screen readers find it in
-    // the tree below the button. A menu without a parent is given the button as its parent for
-    // as long as both live, without the button owning it; null forgets it.
+    // The menu this button opens (its owner opens it, where it likes, and owns it): screen readers
+    // find it in the tree below the button, which they would not find anywhere else (a popup is
+    // no child of the application in the tree). Null forgets it.
     QMenu *opensMenu() const { return m_menu; }
     void setOpensMenu(QMenu *menu);
 
@@ -58,7 +57,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void releaseBorrowedMenu();
 
     // The four images by state, in the order they are given.
     enum State { Normal, Active, Hover, Disabled, StateCount };
@@ -74,5 +72,4 @@ private:
     QRectF m_dstRect;
     QRectF m_srcRect;
     QPointer<QMenu> m_menu;
-    bool m_menuBorrowed = false;
 };
