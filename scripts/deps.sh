@@ -12,6 +12,8 @@ packages=(
     fonts-urw-base35 desktop-file-utils libxml2-utils
     xvfb xauth x11-utils openbox xdotool dbus e2fsprogs ntfs-3g util-linux coreutils procps libssl3
     pkexec xfsprogs btrfs-progs
+    at-spi2-core
+    python3-pyatspi
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "TCImageButton.h"
 
 #include <QMenu>
+#include <QPointer>
 
 AccessibleImageButton::AccessibleImageButton(TCImageButton *button)
     : QAccessibleWidget(button, QAccessible::Button)
@@ -72,7 +73,16 @@ void AccessibleImageButton::doAction(const QString &actionName)
     if (!button()->isEnabled() || !button()->isVisible())
         return;
     if (actionName == pressAction() || actionName == showMenuAction()) {
-        button()->click();
+        // After the answer: a press that opens a modal window (or a menu) would hold the screen
+        // reader's request, and the screen reader with it, for as long as that stays open.
+        QPointer<TCImageButton> pressed = button();
+        QMetaObject::invokeMethod(
+            pressed,
+            [pressed] {
+                if (pressed && pressed->isEnabled() && pressed->isVisible())
+                    pressed->click();
+            },
+            Qt::QueuedConnection);
         return;
     }
     QAccessibleWidget::doAction(actionName);

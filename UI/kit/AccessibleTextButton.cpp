@@ -2,6 +2,8 @@
 
 #include "CustemImageButton.h"
 
+#include <QPointer>
+
 AccessibleTextButton::AccessibleTextButton(CustemImageButton *button)
     : QAccessibleWidget(button, QAccessible::Button)
 {
@@ -44,7 +46,16 @@ QStringList AccessibleTextButton::actionNames() const
 void AccessibleTextButton::doAction(const QString &actionName)
 {
     if (actionName == pressAction()) {
-        button()->performClick();
+        // After the answer: a press that opens a modal window would hold the screen reader's
+        // request, and the screen reader with it, for as long as the window stays open.
+        QPointer<CustemImageButton> pressed = button();
+        QMetaObject::invokeMethod(
+            pressed,
+            [pressed] {
+                if (pressed)
+                    pressed->performClick();
+            },
+            Qt::QueuedConnection);
         return;
     }
     QAccessibleWidget::doAction(actionName);

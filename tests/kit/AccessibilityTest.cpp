@@ -35,9 +35,11 @@ QStringList actionsOf(QObject *object)
     return actions ? actions->actionNames() : QStringList();
 }
 
+// As a screen reader asks: the press itself comes once the answer has gone back.
 void doAction(QObject *object, const QString &action)
 {
     face(object)->actionInterface()->doAction(action);
+    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -61,7 +63,10 @@ TEST(KitAccessibility, TextButtonsArePushButtonsNamedByTheirCaption)
     EXPECT_TRUE(face(&button)->state().defaultButton);
     EXPECT_FALSE(face(&button)->state().disabled);
     ASSERT_TRUE(actionsOf(&button).contains(QAccessibleActionInterface::pressAction()));
-    doAction(&button, QAccessibleActionInterface::pressAction());
+    // The press comes after the answer: a modal window it opens must not hold the screen reader.
+    face(&button)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks, 0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(clicks, 1);
 
     // A name of its own wins over the caption.
