@@ -359,10 +359,11 @@ void HistoryWindowController::placeRunActions(const QModelIndex &run)
         return;
     }
     // The icons the state cell draws on the chosen run's row, as buttons the keyboard and screen
-    // readers reach. They lie over the row without being the view's own widgets for it, and let
-    // the mouse through: a click still goes to the cell, which keeps its click guard.
+    // readers reach. They lie over the row, beside the outline rather than in it (a screen reader
+    // finds no widget inside a list), and let the mouse through: a click still goes to the cell,
+    // which keeps its click guard.
     const QString key = m_model->itemForIndex(run).toString();
-    auto *actions = new QWidget(m_historyOutlineView->viewport());
+    auto *actions = new QWidget(m_contentView);
     actions->setAttribute(Qt::WA_TransparentForMouseEvents);
     const auto addAction = [&](const QString &name, qreal x, void (HistoryWindowController::*action)(const QString &)) {
         auto *button = new OverlayButton(name, actions);
@@ -396,12 +397,15 @@ void HistoryWindowController::positionRunActions()
 {
     if (!m_runActions || !m_historyOutlineView)
         return;
+    QWidget *viewport = m_historyOutlineView->viewport();
     const QRect cell = m_runActionsIndex.isValid() ? m_historyOutlineView->visualRect(m_runActionsIndex) : QRect();
-    if (cell.isEmpty()) {
+    // A row scrolled out of sight, wholly or in part, shows no buttons.
+    if (cell.isEmpty() || !viewport->rect().contains(cell)) {
         m_runActions->hide();
         return;
     }
-    m_runActions->setGeometry(cell);
+    m_runActions->setGeometry(QRect(viewport->mapTo(m_contentView, cell.topLeft()), cell.size()));
+    m_runActions->raise();
     m_runActions->show();
 }
 

@@ -41,6 +41,20 @@ QString spoken(QWidget *widget)
                           : name;
 }
 
+// Whether a screen reader walking down from the window's interface comes to the widget.
+bool inAccessibleTree(QAccessibleInterface *node, QObject *wanted, int depth = 0)
+{
+    if (!node || depth > 40)
+        return false;
+    if (node->object() == wanted)
+        return true;
+    for (int index = 0; index < node->childCount(); ++index) {
+        if (inAccessibleTree(node->child(index), wanted, depth + 1))
+            return true;
+    }
+    return false;
+}
+
 // Presses the key where the keyboard is (the window itself when no control has it).
 void press(QWidget *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -170,6 +184,8 @@ TEST_F(KeyboardWalkTest, TabGoesRoundEveryControlOfThePaneOnShow)
                                              QStringLiteral("Erase")} +
                                  bar;
     EXPECT_EQ(tabRound(m_window), listPane);
+    // The box over the header is found by a screen reader's walk, not only by Tab.
+    EXPECT_TRUE(inAccessibleTree(QAccessible::queryAccessibleInterface(m_window), m_controller->selectAllButton()));
     QStringList backwards = listPane;
     std::reverse(backwards.begin(), backwards.end());
     EXPECT_EQ(tabRound(m_window, Qt::ShiftModifier), backwards);
@@ -300,9 +316,15 @@ TEST_F(KeyboardWalkTest, TheChosenRunsExportAndDeleteAreReachable)
                                       bar);
     QAbstractButton *exportButton = history->runExportButton();
     ASSERT_NE(exportButton, nullptr);
+    for (QAbstractButton *button : {exportButton, history->runDeleteButton()}) {
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->role(), QAccessible::Button);
+        EXPECT_TRUE(inAccessibleTree(QAccessible::queryAccessibleInterface(m_window), button)) << spoken(button).toStdString();
+    }
     // They lie over the icons the cell draws on that row.
+    QWidget *viewport = history->historyOutlineView()->viewport();
     const QRect row = history->historyOutlineView()->visualRect(history->outlineModel()->index(0, 2));
-    EXPECT_TRUE(row.contains(exportButton->geometry().translated(exportButton->parentWidget()->pos())));
+    const QRect over(viewport->mapFrom(m_window, exportButton->mapTo(m_window, QPoint(0, 0))), exportButton->size());
+    EXPECT_TRUE(row.contains(over));
 
     QTemporaryDir folder;
     m_panels.saveAnswer = folder.filePath(QStringLiteral("report"));
