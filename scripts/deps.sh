@@ -21,6 +21,8 @@ packages=(
     dosfstools
     bindfs
     attr
+    at-spi2-core
+    python3-pyatspi
 )
 
 missing=()

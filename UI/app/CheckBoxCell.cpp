@@ -15,3 +15,8 @@ void CheckBoxCell::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     painter->drawPixmap(target, image, QRectF(image.rect()));
     painter->restore();
 }
+
+bool CheckBoxCell::editorEvent(QEvent *, QAbstractItemModel *, const QStyleOptionViewItem &, const QModelIndex &)
+{
+    return false;
+}

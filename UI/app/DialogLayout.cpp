@@ -55,7 +55,6 @@ VQHandButton *DialogLayout::addLink(QWidget *parent, const QRectF &frame, const 
     auto *link = new VQHandButton(parent);
     link->setText(text);
     link->setFlat(true);
-    link->setFocusPolicy(Qt::NoFocus);
     QFont font = theme::helveticaLight(12);
     font.setUnderline(true);
     link->setFont(font);

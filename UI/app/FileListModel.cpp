@@ -133,9 +133,17 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return {};
     const QString identifier = columnIdentifiers().value(index.column());
     if (identifier == kCheckBoxColumn) {
-        if (role == Qt::DecorationRole)
+        switch (role) {
+        case Qt::DecorationRole:
             return ImageLibrary::imageNamed(checkBoxImageForRow(index.row()));
-        return {};
+        // A screen reader hears "check box, checked" and which item the box is for.
+        case Qt::CheckStateRole:
+            return m_items[index.row()]->isSelect() ? Qt::Checked : Qt::Unchecked;
+        case Qt::AccessibleTextRole:
+            return m_items[index.row()]->name();
+        default:
+            return {};
+        }
     }
     switch (role) {
     case Qt::DisplayRole:
@@ -154,8 +162,13 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
 
 Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
 {
-    // Rows are picked for the highlight only; nothing is edited in place.
-    return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+    // Rows are picked for the highlight only; nothing is edited in place. The box is ticked by
+    // the window (a press, or Space on the row), which the flag only makes known.
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (columnIdentifiers().value(index.column()) == kCheckBoxColumn)
+        return Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
+    return Qt::ItemIsEnabled;
 }
 
 float FileListModel::titleWidth(int column)

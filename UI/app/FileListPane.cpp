@@ -4,6 +4,7 @@
 #include "CustomTableView.h"
 #include "DragView.h"
 #include "ImageAndTextCell.h"
+#include "ImageCheckBox.h"
 #include "KitGeometry.h"
 #include "RFOverlayScrollView.h"
 #include "TCImageButton.h"
@@ -11,12 +12,16 @@
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
-#include <QPushButton>
 
 FileListPane::FileListPane(QAbstractItemModel *model, const QSize &size, QWidget *parent)
     : QWidget(parent)
 {
     setGeometry(0, 0, size.width(), size.height());
+
+    // Made first, so that Tab comes to it just before the list it acts on; placed once the table
+    // stands (makeSelectAllButton).
+    m_selectAll = new ImageCheckBox(this);
+    m_selectAll->hide();
 
     m_dragView = new DragView(this);
     kit::setBottomLeftFrame(m_dragView, QRectF(0, theme::kMainBottomBarHeight, size.width(),
@@ -31,6 +36,7 @@ FileListPane::FileListPane(QAbstractItemModel *model, const QSize &size, QWidget
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setModel(model);
+    m_table->setAccessibleName(tr("Items to erase"));
     m_table->setItemDelegateForColumn(0, new CheckBoxCell(m_table));
     const int columns = model->columnCount();
     for (int column = 1; column < columns; ++column)
@@ -51,6 +57,7 @@ FileListPane::FileListPane(QAbstractItemModel *model, const QSize &size, QWidget
                                               theme::kEmptyListHoverImage, theme::kEmptyListDisableImage);
     kit::setBottomLeftFrame(m_emptyButton, QRectF(20, 14, 100, 32));
     m_emptyButton->setToolTip(tr("Remove every item from the list"));
+    m_emptyButton->setAccessibleName(tr("Empty List"));
 
     m_addButton = new TCImageButton(this);
     m_addButton->setImageFromFileNormalName(theme::kAddButtonImage, theme::kAddButtonPressImage,
@@ -61,17 +68,27 @@ FileListPane::FileListPane(QAbstractItemModel *model, const QSize &size, QWidget
     m_eraseButton->setImageFromFileNormalName(theme::kMainEraseImage, theme::kMainErasePressImage,
                                               theme::kMainEraseHoverImage, theme::kMainEraseDisableImage);
     kit::setBottomLeftFrame(m_eraseButton, QRectF(454, 12, 116, 36));
+    m_eraseButton->setAccessibleName(tr("Erase"));
+    m_eraseButton->setToolTip(tr("Erase the ticked items"));
+    // Return asks to erase wherever the keyboard is in the list; the confirmation comes first.
+    m_eraseButton->setDefault(true);
 }
 
-QPushButton *FileListPane::makeSelectAllButton()
+ImageCheckBox *FileListPane::makeSelectAllButton()
 {
+    // Over the header's first section, but a child of the pane: a screen reader finds no widget
+    // inside a table's header.
     QHeaderView *header = m_table->horizontalHeader();
     const int headerHeight = theme::kLightHeaderHeight;
-    auto *button = new QPushButton(header);
-    button->setFlat(true);
-    button->setGeometry(9, (headerHeight - 16) / 2, 16, 16);
-    button->setIconSize(QSize(16, 16));
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; background: transparent; }"));
-    button->setCursor(Qt::PointingHandCursor);
+    ImageCheckBox *button = m_selectAll;
+    button->setImageNames(QLatin1String(theme::kCheckBoxYesImage), QLatin1String(theme::kCheckBoxNoImage),
+                          QLatin1String(theme::kCheckBoxPartImage));
+    // The 16-point box, with room round it for the focus ring.
+    const int ring = int(theme::kFocusRingWidth);
+    const QPoint origin = header->mapTo(this, QPoint(9 - ring, (headerHeight - 16) / 2 - ring));
+    button->setGeometry(QRect(origin, QSize(16 + 2 * ring, 16 + 2 * ring)));
+    button->setAccessibleName(tr("Select all"));
+    button->raise();
+    button->show();
     return button;
 }

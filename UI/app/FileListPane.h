@@ -6,14 +6,14 @@
 
 class CustomTableView;
 class DragView;
+class ImageCheckBox;
 class QAbstractItemModel;
-class QPushButton;
 class RFOverlayScrollView;
 class TCImageButton;
 
 // The main window's list pane as the person sees it: the file list's table in its overlay scroll
-// view (taking drops), and the bar under it with the empty, add and erase buttons. What the
-// widgets do is the window controller's to say.
+// view (taking drops), and the bar under it with the empty, add and erase buttons (Erase is the
+// default button: Return presses it). What the widgets do is the window controller's to say.
 class FileListPane : public QWidget
 {
     Q_OBJECT
@@ -21,8 +21,8 @@ class FileListPane : public QWidget
 public:
     FileListPane(QAbstractItemModel *model, const QSize &size, QWidget *parent);
 
-    // The select-all box in the table's header.
-    QPushButton *makeSelectAllButton();
+    // The select-all box over the table's header, shown.
+    ImageCheckBox *makeSelectAllButton();
 
     DragView *dragView() const { return m_dragView; }
     CustomTableView *table() const { return m_table; }
@@ -31,6 +31,7 @@ public:
     TCImageButton *eraseButton() const { return m_eraseButton; }
 
 private:
+    QPointer<ImageCheckBox> m_selectAll;
     QPointer<DragView> m_dragView;
     QPointer<RFOverlayScrollView> m_scrollView;
     QPointer<CustomTableView> m_table;

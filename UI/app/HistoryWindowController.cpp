@@ -8,6 +8,7 @@
 #include "HistoryTextFieldCell.h"
 #include "HistoryWindowControllerDelegate.h"
 #include "KitGeometry.h"
+#include "OverlayButton.h"
 #include "Panels.h"
 #include "RFOverlayScrollView.h"
 #include "TCImageButton.h"
@@ -19,10 +20,12 @@
 #include "WindowPaneBuilder.h"
 #include "platform/Log.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalBlocker>
 
@@ -99,6 +102,7 @@ void HistoryWindowController::loadWindow()
 
     m_backHomeBack = new TCImageButton(content);
     kit::setBottomLeftFrame(m_backHomeBack, kBackFrame);
+    m_backHomeBack->setAccessibleName(tr("Back"));
     B::makeLabel(content, kHeadingFrame, QLatin1String(theme::kHistoryTitle),
                  theme::helveticaLight(theme::kHistoryHeadingSize), theme::paneHeadlineColor());
     m_exportButton = new CustemImageButton(kEmptyAllFrame, content);
@@ -112,6 +116,7 @@ void HistoryWindowController::loadWindow()
     m_historyOutlineView->setFocusPolicy(Qt::StrongFocus);
     m_historyOutlineView->installEventFilter(this);
     m_historyOutlineView->setFrameShape(QFrame::NoFrame);
+    m_historyOutlineView->setAccessibleName(QLatin1String(theme::kHistoryTitle));
     scrollView->setDocumentView(m_historyOutlineView);
     m_model = new HistoryOutlineModel(this, m_historyOutlineView);
     m_historyOutlineView->setModel(m_model);
@@ -133,6 +138,8 @@ void HistoryWindowController::loadWindow()
             [this](const QModelIndex &index) { shouldSelectItem(index); });
     connect(m_historyOutlineView, &QTreeView::expanded, this, [this] { scheduleSelectedRowRefresh(); });
     connect(m_historyOutlineView, &QTreeView::collapsed, this, [this] { scheduleSelectedRowRefresh(); });
+    for (QScrollBar *bar : {m_historyOutlineView->verticalScrollBar(), m_historyOutlineView->horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] { positionRunActions(); });
 }
 
 void HistoryWindowController::windowDidLoad()
@@ -328,6 +335,82 @@ void HistoryWindowController::refreshSelectedRow()
         row = QModelIndex();
     m_historyOutlineView->setSelectCellBackgroundColorWithRow(m_selectCellIndex);
     m_model->setSelectedRow(row);
+    placeRunActions(row.isValid() && m_selectedRecordRow < 0 ? row : QModelIndex());
+}
+
+void HistoryWindowController::placeRunActions(const QModelIndex &run)
+{
+    if (!m_historyOutlineView || !m_model)
+        return;
+    const QModelIndex cell = run.isValid() ? m_model->index(run.row(), 2, run.parent()) : QModelIndex();
+    if (m_runActions && cell.isValid() && QModelIndex(m_runActionsIndex) == cell) {
+        positionRunActions();
+        return;
+    }
+    // The keyboard on one of the old buttons stays in the history.
+    const bool hadFocus = m_runActions && m_runActions->isAncestorOf(QApplication::focusWidget());
+    if (m_runActions) {
+        m_runActions->hide();
+        m_runActions->deleteLater();
+    }
+    m_runActions = nullptr;
+    m_exportAction = nullptr;
+    m_deleteAction = nullptr;
+    m_runActionsIndex = QPersistentModelIndex();
+    if (!cell.isValid()) {
+        if (hadFocus)
+            m_historyOutlineView->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The icons the state cell draws on the chosen run's row, as buttons the keyboard and screen
+    // readers reach. They lie over the row, beside the outline rather than in it (a screen reader
+    // finds no widget inside a list), and let the mouse through: a click still goes to the cell,
+    // which keeps its click guard.
+    const QString key = m_model->itemForIndex(run).toString();
+    auto *actions = new QWidget(m_contentView);
+    actions->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const auto addAction = [&](const QString &name, qreal x, void (HistoryWindowController::*action)(const QString &)) {
+        auto *button = new OverlayButton(name, actions);
+        button->setAccessibleDescription(tr("Run of %1").arg(key));
+        button->setGeometry(QRectF(x, HistoryDeleteTextFieldCell::kIconDrop, HistoryDeleteTextFieldCell::kIconSize,
+                                   HistoryDeleteTextFieldCell::kIconSize)
+                                .toRect());
+        connect(button, &QAbstractButton::clicked, this, [this, key, action] {
+            if (!m_historyDic.contains(key))
+                return;
+            m_keyClickStr = key;
+            (this->*action)(key);
+        });
+        return button;
+    };
+    m_exportAction = addAction(tr("Export"), 0, &HistoryWindowController::clickExportWithDate);
+    m_deleteAction = addAction(tr("Delete"),
+                               HistoryDeleteTextFieldCell::kIconSlice + HistoryDeleteTextFieldCell::kDeleteIconGap,
+                               &HistoryWindowController::clickDeleteWithDate);
+    m_runActions = actions;
+    m_runActionsIndex = cell;
+    positionRunActions();
+    // Tab goes from the outline to the run's buttons, then on.
+    QWidget::setTabOrder(m_historyOutlineView, m_exportAction);
+    QWidget::setTabOrder(m_exportAction, m_deleteAction);
+    if (hadFocus)
+        m_exportAction->setFocus(Qt::OtherFocusReason);
+}
+
+void HistoryWindowController::positionRunActions()
+{
+    if (!m_runActions || !m_historyOutlineView)
+        return;
+    QWidget *viewport = m_historyOutlineView->viewport();
+    const QRect cell = m_runActionsIndex.isValid() ? m_historyOutlineView->visualRect(m_runActionsIndex) : QRect();
+    // A row scrolled out of sight, wholly or in part, shows no buttons.
+    if (cell.isEmpty() || !viewport->rect().contains(cell)) {
+        m_runActions->hide();
+        return;
+    }
+    m_runActions->setGeometry(QRect(viewport->mapTo(m_contentView, cell.topLeft()), cell.size()));
+    m_runActions->raise();
+    m_runActions->show();
 }
 
 void HistoryWindowController::clearSelection()

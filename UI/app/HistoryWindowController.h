@@ -11,7 +11,9 @@
 #include <QDateTime>
 #include <QHash>
 #include <QLabel>
+#include <QAbstractButton>
 #include <QMenu>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -94,6 +96,10 @@ public:
     // The menu the menu key or Shift+F10 opens on the highlighted run (Export, Delete); null
     // while none is open.
     QMenu *runMenu() const { return m_runMenu; }
+    // The chosen run's export and delete icons as the keyboard and screen readers reach them;
+    // null while no run row is chosen.
+    QAbstractButton *runExportButton() const { return m_exportAction; }
+    QAbstractButton *runDeleteButton() const { return m_deleteAction; }
 
     // The time the suggested export name is made of (tests); an empty clock restores the
     // system's local time.
@@ -120,6 +126,9 @@ private:
     QModelIndex highlightedIndex() const;
     void highlight(const QModelIndex &index);
     void openRunMenu();
+    // Puts the export and delete buttons over the icons of this run's row (none for no run).
+    void placeRunActions(const QModelIndex &run);
+    void positionRunActions();
 
     DoDataBase::History m_historyDic;
     QStringList m_historyAllArr;
@@ -134,6 +143,10 @@ private:
     QPointer<HistoryTextFieldCell> m_textCell;
     QPointer<HistoryDeleteTextFieldCell> m_stateCell;
     QPointer<QMenu> m_runMenu;
+    QPointer<QWidget> m_runActions;
+    QPointer<QAbstractButton> m_exportAction;
+    QPointer<QAbstractButton> m_deleteAction;
+    QPersistentModelIndex m_runActionsIndex;
     int m_selectCellIndex = -1;
     bool m_selectedRowRefreshPending = false;
     // The chosen row: its run, and the record's position in it (-1 for the run row itself).

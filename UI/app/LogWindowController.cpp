@@ -41,7 +41,8 @@ QTableWidget *LogWindowController::makeLogList(QWidget *parent)
     table->setShowGrid(false);
     table->setWordWrap(false);
     table->setTextElideMode(Qt::ElideMiddle);
-    table->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the list and leaves it again; the arrows move between its rows.
+    table->setTabKeyNavigation(false);
     table->verticalHeader()->setDefaultSectionSize(24);
     table->horizontalHeader()->setHighlightSections(false);
     table->horizontalHeader()->setSectionsClickable(false);
@@ -73,7 +74,6 @@ TCImageButton *LogWindowController::addButton(QWidget *content, const QRect &fra
 {
     auto *button = new TCImageButton(content);
     button->setImageFromFileNormalName(normal, press, hover, disable);
-    button->setFocusPolicy(Qt::NoFocus);
     kit::setBottomLeftFrame(button, frame);
     button->show();
     return button;
@@ -97,9 +97,11 @@ void LogWindowController::windowDidLoad()
 
     m_emptyListButton = addButton(content, QRect(10, 10, 100, 32), theme::kEmptyListImage, theme::kEmptyListPressImage,
                                   theme::kEmptyListHoverImage, theme::kEmptyListDisableImage);
+    m_emptyListButton->setAccessibleName(tr("Empty List"));
     connect(m_emptyListButton, &QAbstractButton::clicked, this, [this] { emptyButtonAction(); });
     m_okButton = addButton(content, QRect(698, 10, 92, 32), theme::kCloseButtonImage, theme::kCloseButtonPressImage,
                            theme::kCloseButtonHoverImage, theme::kCloseButtonDisableImage);
+    m_okButton->setAccessibleName(tr("Close"));
     connect(m_okButton, &QAbstractButton::clicked, this, [this] { closeLogWindow(); });
     loadData();
 }

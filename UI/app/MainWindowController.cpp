@@ -52,12 +52,15 @@ std::function<void(int)> &exitHandler()
     return handler;
 }
 
-// Moves another controller's content view into one of our panes, filling it.
+// Moves another controller's content view into one of our panes, filling it; Tab comes to its
+// controls before the title bar's buttons, as to the window's own.
 void adoptContentView(QWidget *view, QWidget *pane)
 {
     view->setParent(pane);
     view->setGeometry(0, 0, MainWindowController::kContentWidth, MainWindowController::kContentHeight);
     view->show();
+    if (auto *window = qobject_cast<TCImageWindow *>(pane->window()))
+        window->placeWindowButtonsLastInFocusChain();
 }
 
 QWidget *makePane(QWidget *parent)
@@ -434,14 +437,17 @@ void MainWindowController::tableViewTitleCheckBox()
     ensureListPane();
     m_selectAllButton = m_listTableView->makeSelectAllButton();
     setSelectAllImage(QString::fromLatin1(theme::kCheckBoxYesImage));
-    connect(m_selectAllButton, &QPushButton::clicked, this, [this] { setAllSelectOrNoSelect(); });
+    connect(m_selectAllButton, &QAbstractButton::clicked, this, [this] { setAllSelectOrNoSelect(); });
 }
 
 void MainWindowController::setSelectAllImage(const QString &name)
 {
     m_selectAllImage = name;
+    // The box draws the image of its state, and screen readers hear the state.
     if (m_selectAllButton)
-        m_selectAllButton->setIcon(QIcon(ImageLibrary::imageNamed(name)));
+        m_selectAllButton->setCheckState(name == QLatin1String(theme::kCheckBoxYesImage)    ? Qt::Checked
+                                         : name == QLatin1String(theme::kCheckBoxPartImage) ? Qt::PartiallyChecked
+                                                                                            : Qt::Unchecked);
 }
 
 int MainWindowController::returnSelectAllState() const

@@ -13,6 +13,7 @@
 #include "FileListPane.h"
 #include "FileObj.h"
 #include "HistoryWindowControllerDelegate.h"
+#include "ImageCheckBox.h"
 #include "LogWindowControllerDelegate.h"
 #include "NTFSVolume.h"
 #include "SetEraserTimesWindowControllerDelegate.h"
@@ -156,7 +157,7 @@ public:
     TCImageButton *eraserFileButton() const { return listPart(m_eraserFileButton); }
     TCImageButton *emptyListButton() const { return listPart(m_emptyButton); }
     CustemImageButton *addFilesButton() const { return m_addFilesButton; }
-    QPushButton *selectAllButton() const { return listPart(m_selectAllButton); }
+    ImageCheckBox *selectAllButton() const { return listPart(m_selectAllButton); }
     DragView *drayView() const { return m_drayView; }
     DragView *addViewDragView() const { return m_addViewDragView; }
     DragView *listTableDragView() const { return listPart(m_listTableDragView); }
@@ -219,7 +220,7 @@ private:
     // widgets follow it, whenever they are made.
     QPointer<QWidget> m_focusBeforeListPane;
     QPointer<FileListPane> m_listTableView;
-    QPointer<QPushButton> m_selectAllButton;
+    QPointer<ImageCheckBox> m_selectAllButton;
     QString m_selectAllImage;
     QPointer<DragView> m_drayView;
     QPointer<DragView> m_addViewDragView;

@@ -74,11 +74,6 @@ void NTFSWindowController::buildContent()
 
     m_linkButton = DialogLayout::addLink(content, QRectF(104, 44, 240, 20),
                                          QStringLiteral("Learn more about erasing NTFS files"));
-    // Tab reaches the link (Space opens it); the ring shows where the keyboard is.
-    m_linkButton->setFocusPolicy(Qt::TabFocus);
-    m_linkButton->setStyleSheet(m_linkButton->styleSheet() +
-                                QStringLiteral(" QPushButton:focus { border: 1px dotted %1; }")
-                                    .arg(theme::dialogLinkText().name()));
     connect(m_linkButton, &QAbstractButton::clicked, this, [this] { supportTeamLinkAction(); });
 
     m_yesButton = new CustemImageButton(QRectF(kWidth - 20 - 90, 14, 90, 30), content);

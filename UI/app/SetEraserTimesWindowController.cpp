@@ -1,6 +1,6 @@
 #include "SetEraserTimesWindowController.h"
 
-#include "ImageLibrary.h"
+#include "ImageRadioButton.h"
 #include "KitGeometry.h"
 #include "SetEraserTimesWindowControllerDelegate.h"
 #include "TCImageButton.h"
@@ -11,20 +11,25 @@
 #include "base/EraseMethods.h"
 #include "platform/UserDefaults.h"
 
+#include <QButtonGroup>
 #include <QLabel>
-#include <QPushButton>
 
 namespace {
 
-const char *const kImageProperty = "radioImageName";
 const QString kEraserTimesKey = QLatin1String(base::kEraseMethodKey);
-static_assert(base::kEraseMethodCount == 4, "one radio button per method");
 
-void showRadioImage(QPushButton *button, const char *imageName)
+int methodCount()
 {
-    button->setProperty(kImageProperty, QString::fromLatin1(imageName));
-    button->setIcon(QIcon(ImageLibrary::imageNamed(QString::fromLatin1(imageName))));
+    return int(base::kEraseMethodCount);
 }
+
+// The row blocks (name over detail line) stand between the text under the heading and the foot
+// of the view: 70 points apart while they fit, closer when there are more methods to list.
+constexpr qreal kFirstRowBottom = 270;
+constexpr qreal kLastRowBottomAtLeast = 60;
+constexpr qreal kRowSpacing = 70;
+// A name line over its detail line.
+constexpr qreal kRowBlockHeight = 52;
 
 } // namespace
 
@@ -40,17 +45,47 @@ SetEraserTimesWindowController::~SetEraserTimesWindowController() = default;
 
 int SetEraserTimesWindowController::passCountForSelection(int selection)
 {
-    return base::kEraseMethods[selection >= 1 && selection <= 4 ? selection - 1 : 0].passCount;
+    return base::kEraseMethods[selection >= 1 && selection <= methodCount() ? selection - 1 : 0].passCount;
 }
 
-QPushButton *SetEraserTimesWindowController::typeButton(int index) const
+ImageRadioButton *SetEraserTimesWindowController::typeButton(int index) const
 {
-    return index >= 1 && index <= 4 ? m_type[index - 1].data() : nullptr;
+    return index >= 1 && index <= m_type.size() ? m_type[index - 1].data() : nullptr;
 }
 
 QString SetEraserTimesWindowController::radioImageName(const QAbstractButton *button)
 {
-    return button ? button->property(kImageProperty).toString() : QString();
+    const auto *radio = qobject_cast<const ImageRadioButton *>(button);
+    return radio ? radio->imageName() : QString();
+}
+
+QList<qreal> SetEraserTimesWindowController::methodRowBottoms(int count)
+{
+    QList<qreal> bottoms;
+    const qreal spacing = count > 1 ? qMin(kRowSpacing, (kFirstRowBottom - kLastRowBottomAtLeast) / (count - 1))
+                                    : kRowSpacing;
+    for (int index = 0; index < count; ++index)
+        bottoms << kFirstRowBottom - index * spacing;
+    return bottoms;
+}
+
+QString SetEraserTimesWindowController::methodDetail(int index)
+{
+    const int passes = base::kEraseMethods[index].passCount;
+    QString detail = passes == 1 ? tr("1 pass.") : tr("%1 passes.").arg(passes);
+    int fewest = passes;
+    int most = passes;
+    for (const base::EraseMethod &method : base::kEraseMethods) {
+        fewest = qMin(fewest, method.passCount);
+        most = qMax(most, method.passCount);
+    }
+    if (fewest == most)
+        return detail;
+    if (passes == fewest)
+        detail += tr(" The fastest method.");
+    else if (passes == most)
+        detail += tr(" The most thorough and the slowest method.");
+    return detail;
 }
 
 void SetEraserTimesWindowController::loadWindow()
@@ -62,6 +97,7 @@ void SetEraserTimesWindowController::loadWindow()
 
     m_backButton = new TCImageButton(content);
     kit::setBottomLeftFrame(m_backButton, QRectF(20, 392, 28, 28));
+    m_backButton->setAccessibleName(tr("Back"));
     B::makeLabel(content, QRectF(60, 392, 480, 28), tr("Erasure Method"), theme::helveticaLight(theme::kMethodHeadingSize),
                  theme::paneHeadlineColor());
     B::makeLabel(content, QRectF(60, 358, 500, 30),
@@ -69,30 +105,30 @@ void SetEraserTimesWindowController::loadWindow()
                  theme::helveticaLight(theme::kPaneMessageSize), theme::paneMessageColor(),
                  Qt::AlignLeft | Qt::AlignTop, true);
 
-    const QString details[4] = {
-        tr("1 pass. The fastest method."),
-        tr("3 passes."),
-        tr("7 passes."),
-        tr("35 passes. The most thorough and the slowest method."),
-    };
-    for (int index = 0; index < 4; ++index) {
-        const qreal rowBottom = 270 - index * 70;
-        auto *radio = new QPushButton(QString::fromLatin1(base::kEraseMethods[index].name), content);
-        radio->setFlat(true);
-        radio->setCursor(Qt::PointingHandCursor);
-        radio->setFocusPolicy(Qt::NoFocus);
+    // One exclusive group: screen readers hear radio buttons, and the arrow keys move the choice.
+    m_group = new QButtonGroup(this);
+    m_group->setExclusive(true);
+    const QList<qreal> rowBottoms = methodRowBottoms(methodCount());
+    const bool detailLines = rowBottoms.size() < 2 || rowBottoms[0] - rowBottoms[1] >= kRowBlockHeight;
+    for (int index = 0; index < methodCount(); ++index) {
+        const qreal rowBottom = rowBottoms[index];
+        auto *radio = new ImageRadioButton(QString::fromLatin1(base::kEraseMethods[index].name), content);
         radio->setFont(theme::helveticaLight(theme::kMethodNameSize));
-        radio->setIconSize(QSize(18, 18));
-        radio->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left;"
-                                            " padding-left: 0px; color: %1; }")
-                                 .arg(theme::methodNameColor().name()));
-        kit::setBottomLeftFrame(radio, QRectF(60, rowBottom + 24, 480, 28));
-        showRadioImage(radio, index == 0 ? theme::kRadioOnImage : theme::kRadioOffImage);
-        connect(radio, &QPushButton::clicked, this, [this, radio] { selectShredTypeButtonAction(radio); });
-        m_type[index] = radio;
-        B::makeLabel(content, QRectF(82, rowBottom, 458, 22), details[index],
-                     theme::helveticaLight(theme::kMethodDetailSize), theme::methodDetailColor());
+        radio->setTextColor(theme::methodNameColor());
+        radio->setImageNames(QLatin1String(theme::kRadioOnImage), QLatin1String(theme::kRadioOffImage));
+        kit::setBottomLeftFrame(radio, QRectF(60 - ImageRadioButton::kImageLeft, rowBottom + 24,
+                                              480 + ImageRadioButton::kImageLeft, 28));
+        const QString detail = methodDetail(index);
+        radio->setAccessibleDescription(detail);
+        m_group->addButton(radio, index + 1);
+        connect(radio, &QAbstractButton::clicked, this, [this, radio] { selectShredTypeButtonAction(radio); });
+        m_type.append(radio);
+        // Rows too close for a second line keep the detail for screen readers alone.
+        if (detailLines)
+            B::makeLabel(content, QRectF(82, rowBottom, 458, 22), detail,
+                         theme::helveticaLight(theme::kMethodDetailSize), theme::methodDetailColor());
     }
+    showSelection(1);
 }
 
 void SetEraserTimesWindowController::windowDidLoad()
@@ -109,16 +145,21 @@ void SetEraserTimesWindowController::windowDidLoad()
 void SetEraserTimesWindowController::showSelection(int selection)
 {
     m_selectEraserTimes = selection;
-    for (int index = 1; index <= 4; ++index) {
-        if (m_type[index - 1])
-            showRadioImage(m_type[index - 1], index == selection ? theme::kRadioOnImage : theme::kRadioOffImage);
+    ImageRadioButton *chosen = typeButton(selection);
+    if (!chosen)
+        return;
+    chosen->setChecked(true);
+    // Tab comes into the group at the chosen method, whichever the keyboard was on before.
+    for (ImageRadioButton *radio : std::as_const(m_type)) {
+        if (radio)
+            radio->setFocusPolicy(radio == chosen ? Qt::TabFocus : Qt::NoFocus);
     }
 }
 
 void SetEraserTimesWindowController::setEraserTimes()
 {
     const int stored = int(qint32(UserDefaults::standard().integerForKey(kEraserTimesKey)));
-    for (int index = 1; index <= 4; ++index) {
+    for (int index = 1; index <= methodCount(); ++index) {
         if (base::kEraseMethods[index - 1].passCount == stored) {
             showSelection(index);
             return;
@@ -130,7 +171,7 @@ void SetEraserTimesWindowController::selectShredTypeButtonAction(QAbstractButton
 {
     if (!sender)
         return;
-    for (int index = 1; index <= 4; ++index) {
+    for (int index = 1; index <= m_type.size(); ++index) {
         if (m_type[index - 1] == sender) {
             showSelection(index);
             return;

@@ -1,20 +1,23 @@
 #pragma once
 
+#include "ImageRadioButton.h"
 #include "TCImageButton.h"
 
-#include <QPushButton>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <memory>
 
 class QAbstractButton;
+class QButtonGroup;
 class QWidget;
 class SetEraserTimesWindowControllerDelegate;
 class TCImageWindow;
 
-// The screen on which the user picks one of the four erasure methods. Its window is never shown:
-// the main window moves contentView() into its settings pane. The choice is saved to the user
-// default "EraserTimes" (the pass count) only when the user leaves through the back button.
+// The screen on which the user picks one of the erasure methods, one radio button per method of
+// base::kEraseMethods. Its window is never shown: the main window moves contentView() into its
+// settings pane. The choice is saved to the user default "EraserTimes" (the pass count) only when
+// the user leaves through the back button.
 class SetEraserTimesWindowController : public QObject
 {
     Q_OBJECT
@@ -43,12 +46,18 @@ public:
     void backHomeButtonAction();
 
     int selectEraserTimes() const { return m_selectEraserTimes; }
-    // The radio buttons 1 to 4 (null outside).
-    QPushButton *typeButton(int index) const;
+    // The radio buttons, 1 for the first method (null outside).
+    ImageRadioButton *typeButton(int index) const;
+    int typeButtonCount() const { return int(m_type.size()); }
     // The image a radio button shows now.
     static QString radioImageName(const QAbstractButton *button);
-    // The pass count stored for a selection 1 to 4.
+    // The pass count stored for a selection, 1 for the first method.
     static int passCountForSelection(int selection);
+    // Where each method's rows stand (the bottom of its detail line, bottom-left points), first first.
+    static QList<qreal> methodRowBottoms(int count);
+    // The line under a method's name: its passes, and whether it is the fastest or the most
+    // thorough of them.
+    static QString methodDetail(int index);
 
 private:
     void loadWindow();
@@ -58,7 +67,8 @@ private:
     std::unique_ptr<TCImageWindow> m_window;
     TCImageWindow *m_aWindow = nullptr;
     SetEraserTimesWindowControllerDelegate *m_delegate = nullptr;
-    QPointer<QPushButton> m_type[4];
+    QList<QPointer<ImageRadioButton>> m_type;
+    QPointer<QButtonGroup> m_group;
     int m_selectEraserTimes = 1;
     QPointer<TCImageButton> m_backButton;
     QPointer<QWidget> m_contentView;

@@ -24,5 +24,8 @@ QLabel *TitleBarDressing::addTitle(TCImageWindow *window, const QRectF &frame, c
                                                  color, Qt::AlignCenter);
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     title->show();
+    // The drawn title is the window's name too: for the desktop's window list and screen readers.
+    if (window->windowTitle().isEmpty())
+        window->setWindowTitle(text);
     return title;
 }

@@ -46,6 +46,8 @@ void VQAboutWindowController::windowDidLoad()
     window->setMovableByWindowBackground(true);
     DialogLayout::setContentHeight(window, kContentHeight);
     TitleBarDressing::addImage(window, QRectF(0, 0, kWidth, 22), QStringLiteral("bg_title_bar"));
+    // The title bar shows no title; the window still has a name for the desktop and screen readers.
+    window->setWindowTitle(QStringLiteral("About %1").arg(productName()));
     if (TCWindowButton *close = window->standardWindowButton(TCImageWindow::CloseButton))
         close->setAction([this] { closeWindow(); });
 

@@ -152,6 +152,7 @@ void VQAppDelegate::installMenuButton()
         if (!button)
             return;
         QMenu *menu = applicationMenu();
+        button->setOpensMenu(menu);
         menu->popup(menuPosition(menu, button));
     });
     // The shortcuts work while the main window is active, the menu closed or never built.

@@ -1,9 +1,11 @@
 #include "CustemImageButton.h"
 
+#include "FocusRing.h"
 #include "ImageLibrary.h"
 #include "KitGeometry.h"
 #include "Theme.h"
 
+#include <QAccessible>
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QFontMetricsF>
@@ -16,7 +18,7 @@
 CustemImageButton::CustemImageButton(QWidget *parent)
     : QWidget(parent)
 {
-    updateFocusPolicy();
+    takesClicksChanged();
 }
 
 CustemImageButton::CustemImageButton(const QRectF &frame, QWidget *parent)
@@ -40,6 +42,9 @@ void CustemImageButton::storeCaption(const QString &title, const QFont &font)
     m_titleStr = title;
     m_isBeginDraw = true;
     update();
+    // Screen readers name the button by its caption.
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
 }
 
 QWidget *CustemImageButton::addIdentifiedImage(const QString &imageName, const QRect &geometry,
@@ -63,20 +68,29 @@ void CustemImageButton::setButtonEnabled(bool enabled)
     m_isEnabled = enabled;
     m_isDisabled = enabled;
     m_isFocus = enabled;
-    updateFocusPolicy();
+    takesClicksChanged();
     update();
 }
 
-void CustemImageButton::updateFocusPolicy()
+void CustemImageButton::takesClicksChanged()
 {
     setFocusPolicy(takesClicks() ? Qt::TabFocus : Qt::NoFocus);
     if (!takesClicks() && hasFocus())
         clearFocus();
+    QAccessible::State changed;
+    changed.disabled = true;
+    changed.focusable = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 bool CustemImageButton::performClick()
 {
     if (!takesClicks() || !m_delegate || !m_buttonAction)
+        return false;
+    // A button on a pane its window has hidden does nothing, whoever asks.
+    const QWidget *top = window();
+    if (top != this && !isVisibleTo(top))
         return false;
     // The action may close the window and with it this button: nothing is touched after it.
     const Action action = m_buttonAction;
@@ -142,15 +156,9 @@ void CustemImageButton::drawBorder(QPainter &painter, const QRectF &shape) const
 
 void CustemImageButton::drawFocusRing(QPainter &painter, const QRectF &shape) const
 {
-    // Inside the edge, where it shows on a white and on a coloured fill alike.
-    const qreal inset = theme::kFocusRingWidth;
-    const QRectF ring = shape.adjusted(inset, inset, -inset, -inset);
-    const qreal radius = qMax<qreal>(0.0, cornerRadius() - inset);
-    painter.save();
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(theme::focusRingColor(fillColor()), theme::kFocusRingWidth));
-    painter.drawRoundedRect(ring, radius, radius);
-    painter.restore();
+    // Just inside the edge, where it shows on a white and on a coloured fill alike.
+    const qreal inset = theme::kFocusRingWidth / 2.0;
+    focusring::paint(painter, shape.adjusted(inset, inset, -inset, -inset), cornerRadius() - inset, fillColor());
 }
 
 void CustemImageButton::paintEvent(QPaintEvent *)

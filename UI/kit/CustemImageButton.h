@@ -14,7 +14,8 @@ class QPainter;
 // swallowed here instead of reaching the widgets behind it) and runs its action when a press that
 // began on it is released over it. While it takes clicks it also takes focus from the keyboard
 // (Tab), shows a focus ring, and Space or Return press it; its window presses it for Return or
-// Escape when it is marked as the default or the cancel button.
+// Escape when it is marked as the default or the cancel button. Screen readers hear a push button
+// named by its caption (AccessibleTextButton).
 class CustemImageButton : public QWidget
 {
     Q_OBJECT
@@ -85,8 +86,8 @@ protected:
 
     virtual void drawBorder(QPainter &painter, const QRectF &shape) const;
     void drawFocusRing(QPainter &painter, const QRectF &shape) const;
-    // Buttons take keyboard focus exactly while they take clicks.
-    void updateFocusPolicy();
+    // Buttons take keyboard focus exactly while they take clicks; screen readers hear of the change.
+    void takesClicksChanged();
     // A left press on a button that takes clicks.
     virtual void showPress();
     // Stores the caption and adds the identifying image child each call adds.

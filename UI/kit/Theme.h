@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QString>
 
+#include <cmath>
+
 // Colours, fonts and image names of the kit and the windows, in one place. Colours are given as
 // 0-255 components; sizes are points, and a point is one logical pixel.
 namespace theme {
@@ -54,11 +56,18 @@ inline QColor windowEdgeColor()
 }
 // The application's icon, among the bundle's images; windows carry it.
 inline const char *const kApplicationIconImage = "ostrivan-nullwell";
-// The ring a focused text or image button draws inside its edge: blue on a light fill, white on
-// a coloured one.
+// The ring a focused control draws inside its edge: blue on a light fill; on a coloured one white,
+// or dark blue where the colour is too bright for white to stand out.
 inline QColor focusRingColor(const QColor &fill = QColor(Qt::white))
 {
-    return fill.lightnessF() > 0.8 || fill.alphaF() < 0.5 ? rgb(36, 155, 246, 0.85) : rgb(255, 255, 255, 0.9);
+    if (fill.lightnessF() > 0.8 || fill.alphaF() < 0.5)
+        return rgb(36, 155, 246, 0.85);
+    const auto linear = [](qreal channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const qreal luminance =
+        0.2126 * linear(fill.redF()) + 0.7152 * linear(fill.greenF()) + 0.0722 * linear(fill.blueF());
+    return luminance > 0.4 ? rgb(16, 74, 140) : rgb(255, 255, 255, 0.9);
 }
 inline constexpr qreal kFocusRingWidth = 2.0;
 // A pressed button darkens its disc by this factor (QColor::darker).

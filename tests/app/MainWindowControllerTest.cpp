@@ -125,7 +125,12 @@ TEST_F(MainWindowTest, BuildsTheWindowWithTitleButtonsAndTheAddPane)
         EXPECT_FALSE(ImageLibrary::imageNamed(QString::fromLatin1(name)).isNull()) << name;
     // The header box starts ticked over the empty list.
     EXPECT_EQ(m_controller->selectAllImageName(), QStringLiteral("checkbox_yes"));
-    EXPECT_EQ(m_controller->selectAllButton()->parentWidget(), m_controller->valueTableView()->horizontalHeader());
+    // The box lies over the first section of the table's header (a sibling of the table, where a
+    // screen reader finds it).
+    QHeaderView *header = m_controller->valueTableView()->horizontalHeader();
+    const QRect box(header->mapFrom(window, m_controller->selectAllButton()->mapTo(window, QPoint(0, 0))),
+                    m_controller->selectAllButton()->size());
+    EXPECT_TRUE(QRect(QPoint(0, 0), QSize(header->sectionSize(0), header->height())).contains(box));
 }
 
 // The window opens on the add pane; the list pane is made when a drop first shows it, and Tab

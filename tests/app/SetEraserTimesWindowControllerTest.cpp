@@ -3,6 +3,7 @@
 #include "RunWindowTestSupport.h"
 #include "SetEraserTimesWindowControllerDelegate.h"
 #include "TCImageWindow.h"
+#include "base/EraseMethods.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -162,4 +163,35 @@ TEST_F(SetEraserTimesWindowControllerTest, ContentViewMovesIntoAnotherWindowWhil
     delete controller;
     EXPECT_EQ(view->parentWidget(), &pane);
     EXPECT_FALSE(pane.findChildren<QWidget *>().isEmpty());
+}
+
+// One row per method of the table, 70 points apart while they fit above the foot of the view and
+// closer when there are more; the line under each name comes from its passes.
+TEST_F(SetEraserTimesWindowControllerTest, LaysOutARowForEveryMethod)
+{
+    SetEraserTimesWindowController controller;
+    ASSERT_EQ(controller.typeButtonCount(), int(base::kEraseMethodCount));
+    for (int index = 1; index <= controller.typeButtonCount(); ++index) {
+        EXPECT_EQ(controller.typeButton(index)->text(), QString::fromLatin1(base::kEraseMethods[index - 1].name));
+        EXPECT_EQ(controller.typeButton(index)->accessibleDescription(),
+                  SetEraserTimesWindowController::methodDetail(index - 1));
+    }
+    EXPECT_EQ(controller.typeButton(0), nullptr);
+    EXPECT_EQ(controller.typeButton(controller.typeButtonCount() + 1), nullptr);
+
+    EXPECT_EQ(SetEraserTimesWindowController::methodRowBottoms(4), (QList<qreal>{270, 200, 130, 60}));
+    EXPECT_EQ(SetEraserTimesWindowController::methodRowBottoms(1), QList<qreal>{270});
+    for (int count : {2, 5, 7, 9}) {
+        const QList<qreal> rows = SetEraserTimesWindowController::methodRowBottoms(count);
+        ASSERT_EQ(rows.size(), count);
+        EXPECT_GE(rows.last(), 60) << count;
+        for (int row = 1; row < count; ++row)
+            EXPECT_GT(rows[row - 1], rows[row]) << count;
+    }
+
+    const QStringList details = {QStringLiteral("1 pass. The fastest method."), QStringLiteral("3 passes."),
+                                 QStringLiteral("7 passes."),
+                                 QStringLiteral("35 passes. The most thorough and the slowest method.")};
+    for (int index = 0; index < 4; ++index)
+        EXPECT_EQ(SetEraserTimesWindowController::methodDetail(index), details[index]);
 }

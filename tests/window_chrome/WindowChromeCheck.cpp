@@ -119,6 +119,41 @@ int main(int argc, char **argv)
                 after.position.x(), after.position.y(), realPointer ? " by the server's pointer" : "");
     check(after.position == before.position + QPoint(60, 40), "dragging the title bar moves the window all the way");
 
+    // A quick click (a touchpad tap) on the title bar or on the background of a window that is not
+    // the active one: both halves reach the program before it handles the press. Afterwards the
+    // pointer moves with no button held, and the window must stay where it is.
+    if (realPointer) {
+        const QPoint places[] = {grip, QPoint(200, 120)};
+        const char *const names[] = {"a quick click on the title bar leaves the window in place once the button is up",
+                                     "a quick click on the background leaves the window in place once the button is up"};
+        for (int place = 0; place < 2; ++place) {
+            const QPoint from = askServer(window).position;
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("click"),
+                     QStringLiteral("1")});
+            QTest::qWait(200);
+            const QPoint at = from + places[place];
+            xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                     QStringLiteral("click"), QStringLiteral("1")});
+            QTest::qWait(300);
+            xdotool({QStringLiteral("mousemove"), QString::number(at.x() + 70), QString::number(at.y() + 50)});
+            QTest::qWait(300);
+            xdotool({QStringLiteral("mousemove"), QString::number(at.x() + 90), QString::number(at.y() + 80)});
+            QTest::qWait(300);
+            const QPoint stayed = askServer(window).position;
+            if (stayed != from)
+                std::printf("window went from (%d, %d) to (%d, %d)\n", from.x(), from.y(), stayed.x(), stayed.y());
+            check(stayed == from, names[place]);
+            // Whatever happened, a click away from the window ends it, as it would for the person.
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("click"),
+                     QStringLiteral("1")});
+            QTest::qWait(200);
+            if (stayed != from) {
+                window.move(from);
+                QTest::qWait(300);
+            }
+        }
+    }
+
     // A double click on the title bar zooms the window and a second one puts it back, where that
     // is the desktop's setting or, unreadable, the default; a window manager that was asked to move
     // the window at each press must not swallow it.

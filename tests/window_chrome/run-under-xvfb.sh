@@ -8,15 +8,16 @@ if ! command -v xvfb-run >/dev/null || ! command -v xwininfo >/dev/null; then
     exit 77
 fi
 export QT_QPA_PLATFORM=xcb
+# Display numbers of their own: several checks may start servers at once, and -a alone races.
 echo "== bare X server =="
-xvfb-run -a -s "-screen 0 1280x800x24" "$program"
+xvfb-run -a -n "$((100 + RANDOM % 800))" -s "-screen 0 1280x800x24" "$program"
 if ! command -v openbox >/dev/null || ! command -v xprop >/dev/null; then
     echo "skipped: openbox is not installed (Debian package openbox), so no window manager was tried"
     exit 77
 fi
 echo "== under openbox =="
 # shellcheck disable=SC2016
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+xvfb-run -a -n "$((100 + RANDOM % 800))" -s "-screen 0 1280x800x24" bash -c '
     openbox --sm-disable &
     manager=$!
     for _ in $(seq 50); do

@@ -3,6 +3,7 @@
 #include "HeaderCellView.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -57,6 +58,8 @@ RowStyledTableView::RowStyledTableView(const RowStyle &style, QWidget *parent)
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(true);
+    // Tab leaves the list for the controls after it; the arrows move between its rows.
+    setTabKeyNavigation(false);
 }
 
 void RowStyledTableView::setRowNum(int row)
@@ -98,6 +101,29 @@ void RowStyledTableView::paintEvent(QPaintEvent *event)
         }
     }
     QTableView::paintEvent(event);
+    m_focusRing.paint(this);
+}
+
+void RowStyledTableView::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    m_focusRing.focusIn(event->reason());
+    viewport()->update();
+}
+
+void RowStyledTableView::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    m_focusRing.focusOut(event->reason());
+    viewport()->update();
+}
+
+void RowStyledTableView::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    // Scrolling moves the pixels already drawn, the ring at the edge with them.
+    if (hasFocus())
+        viewport()->update();
 }
 
 void RowStyledTableView::rightMouseDown(QMouseEvent *event)
@@ -148,6 +174,10 @@ void RowStyledTableView::setModel(QAbstractItemModel *model)
 
 void RowStyledTableView::keyPressEvent(QKeyEvent *event)
 {
+    if (!m_focusRing.shows(this)) {
+        m_focusRing.keyPressed();
+        viewport()->update();
+    }
     // The menu key itself arrives as a menu request (contextMenuEvent); Shift+F10 only as a key.
     if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier && handlesRightClicks()) {
         rightMouseDownFromKeyboard();
@@ -178,6 +208,10 @@ void RowStyledTableView::rightMouseDownFromKeyboard()
 
 void RowStyledTableView::mousePressEvent(QMouseEvent *event)
 {
+    if (m_focusRing.shows(this)) {
+        m_focusRing.clicked();
+        viewport()->update();
+    }
     if (event->button() == Qt::RightButton && handlesRightClicks()) {
         const QModelIndex under = indexAt(event->position().toPoint());
         if (under.isValid() && selectionModel())

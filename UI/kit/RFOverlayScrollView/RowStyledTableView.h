@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListFocusRing.h"
 #include "RowStyle.h"
 
 #include <QTableView>
@@ -8,7 +9,8 @@ class HeaderCellView;
 
 // A table that paints every row's background itself and never shows the platform's selection
 // highlight: the row that looks selected is the one its owner stored with setRowNum(), normally
-// from its selection handler. Owners install their own item delegates per column
+// from its selection handler. Tab moves on past it (the arrows move between rows), and a ring
+// shows while the keyboard works it (ListFocusRing). Owners install their own item delegates per column
 // (setItemDelegateForColumn); the delegates draw over the row backgrounds.
 class RowStyledTableView : public QTableView
 {
@@ -50,6 +52,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
@@ -62,6 +67,7 @@ private:
     int m_keptRow = -1;
     int m_keptColumn = 0;
     int m_rowNum = 0;
+    ListFocusRing m_focusRing;
 };
 
 // Keeps the platform's selection colours out of a list's palette and its focus frame off the

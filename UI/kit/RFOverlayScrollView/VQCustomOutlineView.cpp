@@ -3,7 +3,10 @@
 #include "RowStyledTableView.h"
 #include "Theme.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 VQCustomOutlineView::VQCustomOutlineView(QWidget *parent)
@@ -57,4 +60,49 @@ void VQCustomOutlineView::drawRow(QPainter *painter, const QStyleOptionViewItem 
     m_rowStyle.paintRow(painter, rowRect, rowAtTop(option.rect.top(), option.rect.height(), index),
                         m_isSelectRow);
     QTreeView::drawRow(painter, option, index);
+}
+
+void VQCustomOutlineView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    m_focusRing.paint(this);
+}
+
+void VQCustomOutlineView::focusInEvent(QFocusEvent *event)
+{
+    QTreeView::focusInEvent(event);
+    m_focusRing.focusIn(event->reason());
+    viewport()->update();
+}
+
+void VQCustomOutlineView::focusOutEvent(QFocusEvent *event)
+{
+    QTreeView::focusOutEvent(event);
+    m_focusRing.focusOut(event->reason());
+    viewport()->update();
+}
+
+void VQCustomOutlineView::scrollContentsBy(int dx, int dy)
+{
+    QTreeView::scrollContentsBy(dx, dy);
+    if (hasFocus())
+        viewport()->update();
+}
+
+void VQCustomOutlineView::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_focusRing.shows(this)) {
+        m_focusRing.keyPressed();
+        viewport()->update();
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void VQCustomOutlineView::mousePressEvent(QMouseEvent *event)
+{
+    if (m_focusRing.shows(this)) {
+        m_focusRing.clicked();
+        viewport()->update();
+    }
+    QTreeView::mousePressEvent(event);
 }

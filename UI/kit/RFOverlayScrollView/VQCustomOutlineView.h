@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListFocusRing.h"
 #include "RowStyle.h"
 
 #include <QTreeView>
@@ -27,6 +28,13 @@ public:
 
 protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // A ring inside the edge while the keyboard works the outline (ListFocusRing).
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     int rowAtTop(int top, int height, const QModelIndex &index) const;
@@ -34,4 +42,5 @@ private:
     RowStyle m_rowStyle;
     QVariantList m_isRootArr;
     int m_isSelectRow = 0;
+    ListFocusRing m_focusRing;
 };

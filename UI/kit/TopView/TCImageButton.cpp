@@ -1,8 +1,12 @@
 #include "TCImageButton.h"
 
+#include "ButtonKeys.h"
+#include "FocusRing.h"
 #include "ImageLibrary.h"
 #include "Theme.h"
 
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -16,6 +20,11 @@ TCImageButton::TCImageButton(QWidget *parent)
 TCImageButton::TCImageButton(const QRect &frame, QWidget *parent) : TCImageButton(parent)
 {
     setGeometry(frame);
+}
+
+void TCImageButton::setOpensMenu(QMenu *menu)
+{
+    m_menu = menu;
 }
 
 void TCImageButton::setImageFromFileNormalName(const QString &normalName, const QString &activeName,
@@ -77,13 +86,8 @@ void TCImageButton::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(m_dstRect, image, source.intersected(QRectF(image.rect())));
-    if (hasFocus()) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(theme::focusRingColor(), theme::kFocusRingWidth));
-        painter.setBrush(Qt::NoBrush);
-        const qreal inset = theme::kFocusRingWidth / 2.0;
-        painter.drawRoundedRect(m_dstRect.adjusted(inset, inset, -inset, -inset), 4.0, 4.0);
-    }
+    if (hasFocus())
+        focusring::paint(painter, m_dstRect, 5.0);
 }
 
 void TCImageButton::mouseEntered()
@@ -128,6 +132,13 @@ void TCImageButton::changeEvent(QEvent *event)
         m_isTracking = false;
         update();
     }
+}
+
+void TCImageButton::keyPressEvent(QKeyEvent *event)
+{
+    if (buttonkeys::pressForReturn(this, event))
+        return;
+    QPushButton::keyPressEvent(event);
 }
 
 void TCImageButton::enterEvent(QEnterEvent *event)

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QMenu>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QRectF>
 
 // The picture button of title bars and toolbars: it draws one of four named images by its state
 // (disabled, pressed, hover, normal, in that order of precedence) and takes the size of its normal
 // image. Clicks are the push button's own: clicked() comes when the press is released over it.
-// Until it is given images it looks like a plain push button.
+// Until it is given images it looks like a plain push button. The keyboard reaches it with Tab
+// (a click leaves no focus ring behind); Space or Return press it, and its window presses it for
+// Return when it is the default button (QPushButton::setDefault).
 class TCImageButton : public QPushButton
 {
     Q_OBJECT
@@ -15,6 +19,12 @@ class TCImageButton : public QPushButton
 public:
     explicit TCImageButton(QWidget *parent = nullptr);
     explicit TCImageButton(const QRect &frame, QWidget *parent = nullptr);
+
+    // The menu this button opens (its owner opens it, where it likes, and owns it): screen readers
+    // find it in the tree below the button, which they would not find anywhere else (a popup is
+    // no child of the application in the tree). Null forgets it.
+    QMenu *opensMenu() const { return m_menu; }
+    void setOpensMenu(QMenu *menu);
 
     // Looks the images up by name (a missing or empty name gives no image), sizes the button to
     // the normal image and redraws it.
@@ -44,8 +54,10 @@ protected:
     void changeEvent(QEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+
     // The four images by state, in the order they are given.
     enum State { Normal, Active, Hover, Disabled, StateCount };
     State chosenState() const;
@@ -59,4 +71,5 @@ private:
     bool m_isFocus = false;
     QRectF m_dstRect;
     QRectF m_srcRect;
+    QPointer<QMenu> m_menu;
 };

@@ -1,9 +1,11 @@
 #include "TCImageWindow.h"
 
 #include "CustemImageButton.h"
+#include "FocusChain.h"
 #include "ImageLibrary.h"
 #include "JXTitlebarContainer.h"
 #include "JXTitlebarView.h"
+#include "KitAccessibility.h"
 #include "KitGeometry.h"
 #include "StartUpQueue.h"
 #include "TCStandardWindowButtonArt.h"
@@ -14,10 +16,12 @@
 #include "TitlebarDrawing.h"
 #include "platform/NotificationCenter.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
@@ -50,6 +54,12 @@ MeasuredDefaults &measured()
 std::function<bool()> &compositorProbe()
 {
     static std::function<bool()> probe;
+    return probe;
+}
+
+std::function<std::optional<bool>()> &buttonHeldProbe()
+{
+    static std::function<std::optional<bool>()> probe;
     return probe;
 }
 
@@ -106,6 +116,57 @@ bool ownerOfCompositingSelection(xcb_connection_t *connection)
 }
 #endif
 
+#ifdef NULLWELL_HAVE_XCB
+// The pointer as the display server has it now, not as the events handled so far tell it.
+std::optional<bool> leftButtonHeldOnServer()
+{
+    xcb_connection_t *connection = displayConnection();
+    if (!connection)
+        return std::nullopt;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen)
+        return std::nullopt;
+    xcb_query_pointer_reply_t *pointer =
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, screen->root), nullptr);
+    if (!pointer)
+        return std::nullopt;
+    const bool held = pointer->mask & XCB_BUTTON_MASK_1;
+    std::free(pointer);
+    return held;
+}
+#endif
+
+// A pane hidden under the keyboard would leave it on a control no one sees, where Space or Return
+// would still press it: the keyboard goes to the window itself instead, which presses the default
+// and cancel buttons on show (and a screen reader announces the window again).
+class HiddenFocusGuard : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The window need not be the active one: its keyboard comes back to it when it is.
+        if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            QWidget *window = widget->window();
+            if (widget != window && window->focusWidget() == widget && qobject_cast<TCImageWindow *>(window))
+                window->setFocus(Qt::OtherFocusReason);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void guardHiddenFocus()
+{
+    static QPointer<HiddenFocusGuard> guard;
+    if (guard || !qApp)
+        return;
+    guard = new HiddenFocusGuard(qApp);
+    qApp->installEventFilter(guard);
+}
+
 bool desktopComposites()
 {
 #ifdef NULLWELL_HAVE_XCB
@@ -158,9 +219,27 @@ void TCImageWindow::setCompositorProbe(std::function<bool()> probe)
     compositorProbe() = std::move(probe);
 }
 
+std::optional<bool> TCImageWindow::isLeftButtonHeld()
+{
+    if (buttonHeldProbe())
+        return buttonHeldProbe()();
+#ifdef NULLWELL_HAVE_XCB
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return leftButtonHeldOnServer();
+#endif
+    return std::nullopt;
+}
+
+void TCImageWindow::setButtonHeldProbe(std::function<std::optional<bool>()> probe)
+{
+    buttonHeldProbe() = std::move(probe);
+}
+
 TCImageWindow::TCImageWindow(const QSize &contentSize, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
+    kitaccessibility::install();
+    guardHiddenFocus();
     // Rounded corners need a translucent window; without a compositor it would show black
     // corners, so the corners are cut with a mask instead.
     m_translucent = hasCompositor();
@@ -184,6 +263,8 @@ TCImageWindow::TCImageWindow(const QSize &contentSize, QWidget *parent)
     m_standardButtons[CloseButton]->setAction([this] { performClose(); });
     m_standardButtons[MinimizeButton]->setAction([this] { performMiniaturize(); });
     m_standardButtons[ZoomButton]->setAction([this] { performZoom(); });
+    for (int type = CloseButton; type <= ZoomButton; ++type)
+        m_standardButtons[type]->setAccessibleName(windowButtonName(type));
 
     auto *content = new QWidget(this);
     fillBackground(content);
@@ -443,8 +524,25 @@ void TCImageWindow::setMiniaturizable(bool miniaturizable)
         m_minimizeButton->setVisible(miniaturizable);
 }
 
+QString TCImageWindow::windowButtonName(int type)
+{
+    switch (type) {
+    case CloseButton:
+        return tr("Close");
+    case MinimizeButton:
+        return tr("Minimize");
+    case ZoomButton:
+        return tr("Zoom");
+    case FullScreenButton:
+        return tr("Full Screen");
+    default:
+        return QString();
+    }
+}
+
 void TCImageWindow::makeDialogChrome()
 {
+    m_dialogChrome = true;
     setMiniaturizable(false);
     setResizable(false);
     for (TCWindowButton *zoom : {standardWindowButton(ZoomButton), m_zoomButton.data()}) {
@@ -556,6 +654,8 @@ void TCImageWindow::replaceButton(QPointer<TCWindowButton> &slot, TCWindowButton
     if (!button)
         return;
     button->setAction(std::move(action));
+    if (button->accessibleName().isEmpty())
+        button->setAccessibleName(windowButtonName(type));
     const TCWindowButton *standard = standardWindowButton(type);
     const QPoint origin = standard ? standard->pos() : QPoint();
     button->setParent(this);
@@ -758,10 +858,21 @@ void TCImageWindow::giveIconAfterThisPicture()
     QTimer::singleShot(0, this, [this] { setWindowIcon(ImageLibrary::applicationIcon()); });
 }
 
+void TCImageWindow::placeWindowButtonsLastInFocusChain()
+{
+    // Made first, the title-bar buttons would come first: Tab goes through the window's own
+    // controls, then to them, then round again.
+    focuschain::placeLast({m_standardButtons[CloseButton], m_standardButtons[MinimizeButton],
+                           m_standardButtons[ZoomButton], m_closeButton, m_minimizeButton, m_zoomButton,
+                           m_fullScreenButton},
+                          this);
+}
+
 void TCImageWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     raiseButtons();
+    placeWindowButtonsLastInFocusChain();
     // The window itself holds the focus until the person moves it with Tab or a click: no control
     // shows a focus ring it was never given, and Return reaches the default button, not whichever
     // button came first.
@@ -779,6 +890,16 @@ bool TCImageWindow::pressKeyEquivalent(int key)
             return true;
         }
     }
+    if (key != Qt::Key_Escape) {
+        // Outside a dialog Qt leaves the default push button to its window.
+        const QList<QPushButton *> pushButtons = findChildren<QPushButton *>();
+        for (QPushButton *button : pushButtons) {
+            if (button->isDefault() && button->isVisibleTo(this) && button->isEnabled()) {
+                button->click();
+                return true;
+            }
+        }
+    }
     if (key != Qt::Key_Escape || windowModality() == Qt::NonModal)
         return false;
     // A dialog without a cancel button closes as its close button would close it.
@@ -792,6 +913,16 @@ bool TCImageWindow::pressKeyEquivalent(int key)
 void TCImageWindow::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
+    // Ctrl+Tab leaves a control that keeps Tab for itself, as it does in other desktop programs:
+    // no control can hold the keyboard in.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) &&
+        (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))) {
+        const bool forward = key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier);
+        focusNextPrevChild(forward);
+        event->accept();
+        return;
+    }
     const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
     if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) &&
         !event->isAutoRepeat() && pressKeyEquivalent(key)) {
@@ -809,9 +940,16 @@ void TCImageWindow::beginWindowDrag(const QPointF &globalPos)
     // Where the desktop can move the window itself (and on Wayland only it can), it is asked at
     // the press: it then follows the pointer from where the press was, so no movement is lost.
     // A zoomed window stays put, and a desktop that would not move it must not keep the press.
-    if (isMaximized() || isFullScreen())
+    if (isMaximized() || isFullScreen()) {
         m_dragging = false;
-    else if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    }
+    // A quick click (a touchpad tap) can be over before its press is handled here: the desktop,
+    // asked now, would wait for a release that has already happened and move the window with the
+    // pointer until the next click. The release still to be handled ends the window's own drag.
+    if (isLeftButtonHeld() == false)
+        return;
+    if (windowHandle() && windowHandle()->startSystemMove())
         m_dragging = false;
 }
 

@@ -147,8 +147,15 @@ public:
     // shrink into the panel (title-bar double click included).
     bool isMiniaturizable() const { return m_miniaturizable; }
     void setMiniaturizable(bool miniaturizable);
-    // What a modal dialog allows: no minimize and no zoom button, a fixed size.
+    // What a modal dialog allows: no minimize and no zoom button, a fixed size. Such a window, and
+    // any modal one, is a dialog to a screen reader.
     void makeDialogChrome();
+    bool isDialog() const { return m_dialogChrome || isModal(); }
+    // The name a screen reader gives a title-bar button of this type.
+    static QString windowButtonName(int type);
+    // Tab comes to the title-bar buttons after every other control. Done at each showing; an
+    // owner that adds controls to a shown window does it again.
+    void placeWindowButtonsLastInFocusChain();
 
     // Moving the window by dragging: positions are global (screen) points.
     void beginWindowDrag(const QPointF &globalPos);
@@ -158,6 +165,10 @@ public:
     // Whether the desktop composites translucent windows; tests replace the probe.
     static bool hasCompositor();
     static void setCompositorProbe(std::function<bool()> probe);
+    // Whether the left button is down at this moment, as the display server has it; nothing where
+    // that cannot be asked. Tests replace the probe.
+    static std::optional<bool> isLeftButtonHeld();
+    static void setButtonHeldProbe(std::function<std::optional<bool>()> probe);
     // Asks the display server on the start's side thread while the first window is built (two
     // round trips it would otherwise wait for); that window takes the answer, later ones ask
     // afresh.
@@ -188,7 +199,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     // Return presses the visible default button; Escape the visible cancel button, or, in a
-    // modal window, the close button.
+    // modal window, the close button. Ctrl+Tab and Ctrl+Shift+Tab move on as Tab and Shift+Tab do.
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -255,6 +266,7 @@ private:
     bool m_resizable = true;
     bool m_iconGiven = false;
     bool m_miniaturizable = true;
+    bool m_dialogChrome = false;
     bool m_translucent = false;
     bool m_movableByWindowBackground = false;
     bool m_dragging = false;

@@ -1,10 +1,13 @@
 #include "TCWindowButton.h"
 
+#include "ButtonKeys.h"
+#include "FocusRing.h"
 #include "TCWindowButtonGroup.h"
 #include "TCWindowNotifications.h"
 #include "platform/NotificationCenter.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -20,7 +23,8 @@ TCWindowButton::TCWindowButton(const QSize &size, const QString &groupIdentifier
 {
     resize(size);
     setText(QString());
-    setFocusPolicy(Qt::NoFocus);
+    // From the keyboard only, like every button of the kit: a click leaves no ring behind.
+    setFocusPolicy(Qt::TabFocus);
     updateTrackingAreas();
     NotificationCenter::defaultCenter().addObserver(
         this, TCWindowButtonGroup::DidUpdateRolloverStateNotification,
@@ -123,12 +127,25 @@ void TCWindowButton::setImage(const QPixmap &image)
 
 void TCWindowButton::paintEvent(QPaintEvent *)
 {
-    const QPixmap &image = isDown() && !look(Pressed).isNull() ? look(Pressed) : m_displayedImage;
-    if (image.isNull())
-        return;
+    const QPixmap *image = &m_displayedImage;
+    if (isDown() && !look(Pressed).isNull())
+        image = &look(Pressed);
+    else if (hasFocus() && isEnabled() && !look(Rollover).isNull())
+        image = &look(Rollover); // the keyboard on it shows what it does, as the pointer would
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(QRectF(rect()), image, QRectF(image.rect()));
+    if (!image->isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(QRectF(rect()), *image, QRectF(image->rect()));
+    }
+    if (hasFocus())
+        focusring::paint(painter, QRectF(rect()), qMin(width(), height()) / 2.0);
+}
+
+void TCWindowButton::keyPressEvent(QKeyEvent *event)
+{
+    if (buttonkeys::pressForReturn(this, event))
+        return;
+    QAbstractButton::keyPressEvent(event);
 }
 
 void TCWindowButton::resizeEvent(QResizeEvent *event)

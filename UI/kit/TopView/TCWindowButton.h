@@ -14,7 +14,8 @@ class TCWindowButtonGroup;
 // A title-bar button (close, minimize, zoom or full screen) drawn from images that follow its
 // window: one while the window is key, one while it is not, one while the button is disabled, a
 // rollover image while its group holds the pointer, and the pressed image while held down. The
-// click runs the button's action, which its window sets and a controller may replace.
+// click runs the button's action, which its window sets and a controller may replace. Tab reaches
+// it; Space or Return press it, and while the keyboard is on it it shows its rollover image.
 class TCWindowButton : public QAbstractButton
 {
     Q_OBJECT
@@ -68,6 +69,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool event(QEvent *event) override;

@@ -2,7 +2,8 @@
 
 #include <QPushButton>
 
-// A link-like button: the pointer becomes a pointing hand while it is over the button.
+// A link-like button: the pointer becomes a pointing hand while it is over the button. The
+// keyboard reaches it with Tab and opens it with Space or Return, a ring showing where it is.
 class VQHandButton : public QPushButton
 {
     Q_OBJECT
@@ -16,4 +17,6 @@ public:
 protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };
