@@ -5,6 +5,8 @@
 #include "StorageKind.h"
 #include "base/Descriptor.h"
 #include "base/ErrorText.h"
+#include "fs/FileSystemFamily.h"
+#include "fs/FileSystemTable.h"
 
 #include <cerrno>
 #include <cstring>
@@ -395,12 +397,12 @@ bool SecureEraser::eraseRegularFile(int dirFd, const FileIdentity &container, co
     if (!seen.sameMount(container))
         return fail(display, "is a mount point (another file system); left alone");
     // Asked through the entry's mount, which is the folder's: the writer below is held to it too.
-    std::uint32_t type = 0;
-    if (!m_mountTypes.typeOf(entry.get(), seen, type))
+    std::uint32_t magic = 0;
+    if (!m_mountTypes.typeOf(entry.get(), seen, magic))
         return fail(display, "cannot tell its file system; left alone");
-    const std::string systemReason = storage::systemFileSystemOfType(type);
-    if (!systemReason.empty())
-        return fail(display, systemReason);
+    const fs::FileSystemType &type = fs::typeFor(magic);
+    if (const std::string reason = type.family.untouchable(type); !reason.empty())
+        return fail(display, reason);
     if (seen.links > m_chosenNames)
         return fail(display, otherNames(static_cast<unsigned long>(seen.links - m_chosenNames)));
 
@@ -413,10 +415,10 @@ bool SecureEraser::eraseRegularFile(int dirFd, const FileIdentity &container, co
         return fail(display, m_changedText);
     int flags = 0;
     const long marks = reader.valid() && ::ioctl(reader.get(), FS_IOC_GETFLAGS, &flags) == 0 ? long(flags) : -1;
-    const std::string keptReason =
-        storage::keepsOldData(reader.valid() ? reader.get() : entry.get(), marks, type);
-    if (!keptReason.empty())
-        return fail(display, keptReason);
+    if (const std::string reason =
+            type.family.refusal({reader.valid() ? reader.get() : entry.get(), marks, seen.mode});
+        !reason.empty())
+        return fail(display, reason);
     ClearedMarks cleared(reader.get(), marks);
     if (!cleared.clear())
         return failErrno(display, "cannot clear its immutable or append-only mark", errno);
@@ -503,7 +505,8 @@ bool SecureEraser::syncDeferred()
 {
     bool synced = true;
     for (const auto &[fileSystem, fd] : m_pendingSyncs) {
-        if (::syncfs(fd) != 0) {
+        std::uint32_t magic = 0;
+        if (!fs::typeFor(storage::typeOf(fd, magic) ? magic : 0).family.sync(fd)) {
             std::fprintf(m_err, "srm: cannot sync a file system of the erased files: %s\n",
                          base::errorText(errno).c_str());
             synced = false;
