@@ -2,6 +2,7 @@
 
 #include "ExtendedAttributes.h"
 #include "PathResolver.h"
+#include "RemovalRule.h"
 #include "StorageKind.h"
 #include "base/Descriptor.h"
 #include "base/ErrorText.h"
@@ -405,6 +406,9 @@ bool SecureEraser::eraseRegularFile(int dirFd, const FileIdentity &container, co
         return fail(display, reason);
     if (seen.links > m_chosenNames)
         return fail(display, otherNames(static_cast<unsigned long>(seen.links - m_chosenNames)));
+    // Overwritten and then kept, the file would be lost and still there.
+    if (const std::string reason = removal::whyNotRemovable(dirFd, info); !reason.empty())
+        return fail(display, reason);
 
     // Read-only and non-blocking: the marks and the extent map need a real descriptor, and a
     // FIFO swapped in must not hang the tool.

@@ -26,8 +26,9 @@ class Descriptor;
 // is entered. A file with names that were not chosen is left alone (overwriting it would destroy
 // what those names show), and so is a file on a system file system or on storage that would keep
 // its old data. Immutable and append-only marks are cleared only on the file about to be
-// overwritten, once every check has passed, and put back when its erase fails. Every failure is
-// one line on the error stream.
+// overwritten, once every check has passed, and put back when its erase fails. A file that could
+// not be removed afterwards is not overwritten either (srm::removal). Every failure is one line on
+// the error stream.
 class SecureEraser
 {
 public:
