@@ -107,6 +107,12 @@ SecureEraser::SecureEraser(const SrmOptions &options, std::FILE *out, std::FILE 
     m_journal.setRemovalsDeferred(true);
 }
 
+void SecureEraser::setStopCheck(bool (*stopped)())
+{
+    m_stopped = stopped;
+    m_writer.setStopCheck(stopped);
+}
+
 SecureEraser::~SecureEraser()
 {
     for (const auto &[fileSystem, fd] : m_pendingSyncs)
@@ -310,6 +316,8 @@ bool SecureEraser::eraseTree(int dirFd, const FileIdentity &container, const std
 
     while (true) {
         Level &level = levels.back();
+        if (level.next < level.entries.size() && stopRequested())
+            return fail(display, "asked to stop: what is left of the folder stays as it was");
         if (level.next < level.entries.size()) {
             const std::string child = std::move(level.entries[level.next++]);
             const std::size_t length = display.size();

@@ -27,8 +27,9 @@ class Descriptor;
 // what those names show), and so is a file on a system file system or on storage that would keep
 // its old data. Immutable and append-only marks are cleared only on the file about to be
 // overwritten, once every check has passed, and put back when its erase fails. A file that could
-// not be removed afterwards is not overwritten either (srm::removal). Every failure is one line on
-// the error stream.
+// not be removed afterwards is not overwritten either (srm::removal). Asked to stop, it stops
+// between two pieces of a pass or two entries of a tree, and leaves the file it was writing under
+// its own name. Every failure is one line on the error stream.
 class SecureEraser
 {
 public:
@@ -54,6 +55,9 @@ public:
     bool eraseListed(const std::string &path, const Listed &listed);
     // Tests swap the entry here: after it was examined, before it is opened.
     void setOpenHook(std::function<void(const std::string &name)> hook) { m_openHook = std::move(hook); }
+    // Asked between two pieces of work; once it answers true, nothing more is started.
+    void setStopCheck(bool (*stopped)());
+    bool stopRequested() const { return m_stopped && m_stopped(); }
 
     // When set, changed folders are not synced one by one but once per file system by
     // syncDeferred(); every pass of every file is still forced to the disk before the file goes.
@@ -111,6 +115,7 @@ private:
     unsigned long m_chosenNames = 1; // of the file being erased
     const char *m_changedText = "changed while being opened; left alone";
     std::function<void(const std::string &)> m_openHook;
+    bool (*m_stopped)() = nullptr;
     JournalScrub m_journal;
     MountTypes m_mountTypes;
     bool m_clearJournals = true;
