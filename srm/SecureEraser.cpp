@@ -353,6 +353,7 @@ bool SecureEraser::eraseTree(int dirFd, const FileIdentity &container, const std
         levels.pop_back();
         Descriptor parent;
         if (!levels.empty()) {
+            reach(Moment::BeforeClimb, display);
             parent.reset(::openat(current.get(), "..", kFolderFlags));
             FileIdentity found;
             if (!parent.valid() || !FileIdentity::of(parent.get(), found))
@@ -391,8 +392,7 @@ bool SecureEraser::eraseTree(int dirFd, const FileIdentity &container, const std
 bool SecureEraser::eraseRegularFile(int dirFd, const FileIdentity &container, const std::string &name,
                                     const struct stat &info, const std::string &display)
 {
-    if (m_openHook)
-        m_openHook(name);
+    reach(Moment::BeforeOpen, display);
     // Everything is judged on the entry itself before anything is opened for writing or unmarked.
     const Descriptor entry(::openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!entry.valid())
@@ -417,6 +417,7 @@ bool SecureEraser::eraseRegularFile(int dirFd, const FileIdentity &container, co
     // Overwritten and then kept, the file would be lost and still there.
     if (const std::string reason = removal::whyNotRemovable(dirFd, info); !reason.empty())
         return fail(display, reason);
+    reach(Moment::AfterEntryOpen, display);
 
     // Read-only and non-blocking: the marks and the extent map need a real descriptor, and a
     // FIFO swapped in must not hang the tool.
@@ -431,6 +432,7 @@ bool SecureEraser::eraseRegularFile(int dirFd, const FileIdentity &container, co
             type.family.refusal({reader.valid() ? reader.get() : entry.get(), marks, seen.mode});
         !reason.empty())
         return fail(display, reason);
+    reach(Moment::AfterReadOpen, display);
     ClearedMarks cleared(reader.get(), marks);
     if (!cleared.clear())
         return failErrno(display, "cannot clear its immutable or append-only mark", errno);
@@ -441,6 +443,9 @@ bool SecureEraser::eraseRegularFile(int dirFd, const FileIdentity &container, co
     if (!file.valid() && errno == EACCES && m_options.force &&
         changeModeOfEntry(dirFd, name, info, (info.st_mode & 07777) | S_IWUSR))
         file.reset(::openat(dirFd, name.c_str(), writeFlags));
+    // A link or a folder in the file's place since it was examined.
+    if (!file.valid() && (errno == ELOOP || errno == EISDIR))
+        return fail(display, m_changedText);
     if (!file.valid())
         return failErrno(display, "cannot open for writing", errno);
     FileIdentity opened;
@@ -448,6 +453,7 @@ bool SecureEraser::eraseRegularFile(int dirFd, const FileIdentity &container, co
         return failErrno(display, "cannot examine", errno);
     if (!S_ISREG(opened.mode) || !opened.sameInode(seen) || !opened.sameMount(container))
         return fail(display, m_changedText);
+    reach(Moment::AfterWriteOpen, display);
     if (!overwriteAndRemove(dirFd, container.device, name, file.get(), opened, display))
         return false;
     cleared.erased();
@@ -473,6 +479,16 @@ bool SecureEraser::overwriteAndRemove(int dirFd, dev_t folderDevice, const std::
         }
         if (errno != EEXIST)
             break; // e.g. a file system without no-replace renames: the content is gone all the same
+    }
+    // The file written is the one opened; the entry removed must be it too, not one put in its place.
+    struct stat named
+    {
+    };
+    if (::fstatat(dirFd, current.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !opened.sameInode(named)) {
+        if (current != name)
+            ::renameat2(dirFd, current.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE);
+        return fail(display, "was replaced by another entry while it was overwritten: what it held is "
+                             "overwritten, the entry now there is left alone");
     }
     if (::ftruncate(fd, 0) != 0)
         return failErrno(display, "cannot truncate", errno);

@@ -53,8 +53,16 @@ public:
     // Erases the listed regular file and nothing else: never a folder, never what took its place;
     // a path that is gone is a failure whatever the options say.
     bool eraseListed(const std::string &path, const Listed &listed);
-    // Tests swap the entry here: after it was examined, before it is opened.
-    void setOpenHook(std::function<void(const std::string &name)> hook) { m_openHook = std::move(hook); }
+    // The moments between a check and what relies on it, where tests change the disk.
+    enum class Moment {
+        BeforeOpen,     // a file was examined where it stands; nothing of it is open yet
+        AfterEntryOpen, // its entry was opened without following anything and checked
+        AfterReadOpen,  // opened for reading (its marks and extents) and checked
+        AfterWriteOpen, // opened for writing and checked; nothing is written yet
+        BeforeClimb,    // a folder of a tree was emptied; the walk goes back up through ".."
+    };
+    // display is the path of the file or folder concerned, as the failure lines name it.
+    void setHook(std::function<void(Moment moment, const std::string &display)> hook) { m_hook = std::move(hook); }
     // Asked between two pieces of work; once it answers true, nothing more is started.
     void setStopCheck(bool (*stopped)());
     bool stopRequested() const { return m_stopped && m_stopped(); }
@@ -102,6 +110,11 @@ private:
     bool folderChanged(int dirFd, const FileIdentity &identity, const std::string &display);
     bool keepFolderUntilHome(int fd, std::string &reason);
     std::string randomNameLike(const std::string &name);
+    void reach(Moment moment, const std::string &display)
+    {
+        if (m_hook)
+            m_hook(moment, display);
+    }
     bool fail(const std::string &display, const std::string &reason);
     bool failErrno(const std::string &display, const std::string &what, int error);
 
@@ -114,7 +127,7 @@ private:
     bool m_deferSyncs = false;
     unsigned long m_chosenNames = 1; // of the file being erased
     const char *m_changedText = "changed while being opened; left alone";
-    std::function<void(const std::string &)> m_openHook;
+    std::function<void(Moment, const std::string &)> m_hook;
     bool (*m_stopped)() = nullptr;
     JournalScrub m_journal;
     MountTypes m_mountTypes;
