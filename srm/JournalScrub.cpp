@@ -72,12 +72,9 @@ void JournalScrub::say(const std::string &line)
         std::fprintf(stderr, "srm: %s\n", line.c_str());
 }
 
-const fs::FileSystemFamily &JournalScrub::familyOf(int fd)
+const fs::FileSystemFamily &JournalScrub::familyFor(std::uint32_t magic)
 {
-    if (s_putOffEverywhere)
-        return kPutOffWithoutFreeze;
-    std::uint32_t magic = 0;
-    return fs::typeFor(storage::typeOf(fd, magic) ? magic : 0).family;
+    return s_putOffEverywhere ? kPutOffWithoutFreeze : fs::typeFor(magic).family;
 }
 
 JournalScrub::FileSystem *JournalScrub::fileSystemOf(int fd)
@@ -101,7 +98,7 @@ JournalScrub::FileSystem *JournalScrub::fileSystemOf(int fd)
             ::close(fileSystem.fd);
         return nullptr;
     }
-    fileSystem.family = s_putOffEverywhere ? &kPutOffWithoutFreeze : &fs::typeFor(magic).family;
+    fileSystem.family = &familyFor(magic);
     return &m_fileSystems.emplace(info.st_dev, fileSystem).first->second;
 }
 
@@ -235,7 +232,8 @@ bool JournalScrub::keepFolder(FileSystem &fileSystem, int folderFd, ino_t &inode
 
 bool JournalScrub::putsRemovalsOff(int fd)
 {
-    return familyOf(fd).putsRemovalsOff();
+    std::uint32_t magic = 0;
+    return storage::typeOf(fd, magic) && familyFor(magic).putsRemovalsOff();
 }
 
 bool JournalScrub::wantsRemovalsNow() const

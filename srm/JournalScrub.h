@@ -2,6 +2,7 @@
 
 #include "fs/FileSystemFamily.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -123,7 +124,8 @@ private:
     FileSystem *fileSystemOf(int fd);
     // The same for fd of the device given, examined only when it is a file system not met before.
     FileSystem *fileSystemOf(int fd, dev_t device);
-    static const fs::FileSystemFamily &familyOf(int fd);
+    // The family of a file system of the type, or what tests take every file system for.
+    static const fs::FileSystemFamily &familyFor(std::uint32_t magic);
     static void releaseHeld(FileSystem &fileSystem);
     static void release(FileSystem &fileSystem);
     bool keepFolder(FileSystem &fileSystem, int folderFd, ino_t &inode);
