@@ -13,6 +13,9 @@ namespace {
 
 volatile sig_atomic_t s_requested = 0;
 int s_wake[2] = {-1, -1};
+// The parent as the program first sees it, before main(): one that ends before the kernel is asked
+// to watch it has left this process to another parent by the time it is asked.
+const pid_t s_parentAtStart = ::getppid();
 
 void onSignal(int)
 {
@@ -29,9 +32,6 @@ void onSignal(int)
 
 bool StopRequest::install(bool parentDeath)
 {
-    // The parent as it is now, before the kernel is asked to watch it: one that ended in between
-    // has left this process to another parent already.
-    const pid_t parent = ::getppid();
     if (s_wake[0] < 0 && ::pipe2(s_wake, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
     struct sigaction action
@@ -48,7 +48,7 @@ bool StopRequest::install(bool parentDeath)
         return true;
     if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0)
         return false;
-    if (::getppid() != parent)
+    if (::getppid() != s_parentAtStart)
         request();
     return true;
 }
