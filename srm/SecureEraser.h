@@ -62,7 +62,10 @@ public:
         BeforeClimb,    // a folder of a tree was emptied; the walk goes back up through ".."
     };
     // display is the path of the file or folder concerned, as the failure lines name it.
-    void setHook(std::function<void(Moment moment, const std::string &display)> hook) { m_hook = std::move(hook); }
+    void setHook(std::function<void(Moment moment, const std::string &display)> hook)
+    {
+        m_hook = std::move(hook);
+    }
     // Asked between two pieces of work; once it answers true, nothing more is started.
     void setStopCheck(bool (*stopped)());
     bool stopRequested() const { return m_stopped && m_stopped(); }

@@ -13,7 +13,7 @@ class KeptDataFamily : public FileSystemFamily
 {
 public:
     enum class NoCopyOnWrite { Ignored, Honoured };
-    KeptDataFamily(const char *reason, NoCopyOnWrite noCopyOnWrite = NoCopyOnWrite::Ignored)
+    explicit KeptDataFamily(const char *reason, NoCopyOnWrite noCopyOnWrite = NoCopyOnWrite::Ignored)
         : m_reason(reason), m_noCopyOnWrite(noCopyOnWrite)
     {
     }

@@ -119,11 +119,13 @@ TEST(SrmStop, ATermSignalStopsTheFileAtHandKeepsItsNameAndMarksAndStartsNothingM
     EXPECT_EQ(tool.exitCode(), 1);
     const QString errors = QString::fromLocal8Bit(tool.readAllStandardError());
     EXPECT_EQ(errors, QStringLiteral("srm: ") + large +
-                          QStringLiteral(": asked to stop while it was being overwritten; left under its own name\n"));
+                          QStringLiteral(
+                              ": asked to stop while it was being overwritten; left under its own name\n"));
     EXPECT_EQ(QFileInfo(large).size(), kLargeSize) << "neither renamed nor cut";
     EXPECT_EQ(readFile(next), QByteArray(100000, 'S')) << "nothing is started after the stop";
     if (marked)
-        EXPECT_TRUE(marks.contains(QLatin1Char('i')) && marks.contains(QLatin1Char('a'))) << marks.toStdString();
+        EXPECT_TRUE(marks.contains(QLatin1Char('i')) && marks.contains(QLatin1Char('a')))
+            << marks.toStdString();
 
     // Waiting for its next listing, a batch ends at once, and answers nothing.
     QProcess batch;

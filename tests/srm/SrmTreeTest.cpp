@@ -48,8 +48,9 @@ TEST(SrmTree, AFolderMovedOutOfTheTreeWhileItIsEmptiedStopsTheWalkBeforeAnything
     char note[32] = {};
     EXPECT_EQ(::getxattr(elsewherePath.constData(), "user.note", note, sizeof note), 10);
     EXPECT_STREQ(note, "not chosen");
-    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              (QStringList{QStringLiteral("deep"), QStringLiteral("kept")}))
+    EXPECT_EQ(
+        QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        (QStringList{QStringLiteral("deep"), QStringLiteral("kept")}))
         << "the moved folder, emptied of what was chosen, stays where it was put";
     EXPECT_TRUE(QDir(elsewhere + QStringLiteral("/deep")).isEmpty());
     EXPECT_TRUE(QDir(tree + QStringLiteral("/middle")).exists()) << "the walk stopped where it was";

@@ -1,7 +1,7 @@
 // Putting removals off on XFS until its metadata is home: what a run leaves behind, and the guard
 // that thaws the file system should the eraser die while it is frozen. Needs root and loop devices.
-#include "JournalScrub.h"
 #include "fs/XfsFamily.h"
+#include "JournalScrub.h"
 
 #include "common/LoopImage.h"
 
