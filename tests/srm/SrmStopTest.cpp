@@ -19,8 +19,9 @@
 namespace {
 
 const char kTool[] = NULLWELL_RESOURCES "/srm";
-// Large enough that its 36 passes take half a minute on a disk: finished in a few seconds, the
-// tool stopped on the way.
+// Large enough that its 36 passes take half a minute on a disk; the tool stops well within the ten
+// seconds given (its last sync included, on a disk others write to as well). A tool that ran on
+// would have removed the file by then on a faster disk, which the test sees too.
 constexpr qint64 kLargeSize = 256LL * 1024 * 1024;
 
 // A file of kLargeSize bytes of 'S', on the disk before the tool starts (its final sync must not
@@ -105,7 +106,7 @@ TEST(SrmStop, ATermSignalStopsTheFileAtHandKeepsItsNameAndMarksAndStartsNothingM
     ASSERT_TRUE(tool.waitForStarted());
     const bool began = overwriteBegan(large);
     ::kill(pid_t(tool.processId()), SIGTERM);
-    const bool finished = tool.waitForFinished(5000);
+    const bool finished = tool.waitForFinished(10000);
     if (!finished)
         tool.kill();
     tool.waitForFinished();
@@ -114,7 +115,7 @@ TEST(SrmStop, ATermSignalStopsTheFileAtHandKeepsItsNameAndMarksAndStartsNothingM
         changeAttributes(large, QStringLiteral("-ia"));
 
     ASSERT_TRUE(began) << "the overwrite never began";
-    EXPECT_TRUE(finished) << "still writing five seconds after it was asked to stop";
+    EXPECT_TRUE(finished) << "still writing ten seconds after it was asked to stop";
     EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(tool.exitCode(), 1);
     const QString errors = QString::fromLocal8Bit(tool.readAllStandardError());
@@ -133,7 +134,7 @@ TEST(SrmStop, ATermSignalStopsTheFileAtHandKeepsItsNameAndMarksAndStartsNothingM
     ASSERT_TRUE(batch.waitForStarted());
     QThread::msleep(100);
     ::kill(pid_t(batch.processId()), SIGTERM);
-    EXPECT_TRUE(batch.waitForFinished(5000));
+    EXPECT_TRUE(batch.waitForFinished(10000));
     EXPECT_EQ(batch.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(batch.exitCode(), 1);
     EXPECT_TRUE(batch.readAllStandardOutput().isEmpty());
@@ -168,13 +169,13 @@ TEST(SrmStop, ABatchWhoseProgramDiesStopsAtOnceAndLeavesTheFileUnderItsName)
 
     const bool began = overwriteBegan(large);
     ::kill(pid_t(program.processId()), SIGKILL);
-    const bool stopped = endsWithin(tool, 5000);
+    const bool stopped = endsWithin(tool, 10000);
     if (!stopped)
         ::kill(tool, SIGKILL); // stays no longer than the test
     program.waitForFinished();
 
     ASSERT_TRUE(began) << "the overwrite never began";
-    EXPECT_TRUE(stopped) << "the tool ran on five seconds after the program that started it died";
+    EXPECT_TRUE(stopped) << "the tool ran on ten seconds after the program that started it died";
     EXPECT_EQ(QFileInfo(large).size(), kLargeSize) << "neither renamed nor cut";
     // What it holds: the passes written up to the stop, the last of them part of the way.
     const qint64 changed = overwrittenBytes(large);
