@@ -391,7 +391,7 @@ TEST(SrmTool, TreesOfAnyDepthAreErasedWithAFewDescriptorsAndLittleStack)
         ASSERT_GE(fd, 0);
         ::close(fd);
         const Result result = runTool({QStringLiteral("-fsrz"), top}, limited);
-        EXPECT_EQ(result.exitCode, 0) << depth << ": " << result.errorLines.value(0).left(200).toStdString();
+        EXPECT_EQ(result.exitCode, 0) << depth << ": " << result.errorLines.value(0).right(200).toStdString();
         EXPECT_TRUE(result.errorLines.isEmpty()) << depth;
         EXPECT_FALSE(existsNoFollow(top)) << depth;
     }
