@@ -27,7 +27,8 @@ class Descriptor;
 // what those names show), and so is a file on a system file system or on storage that would keep
 // its old data. Immutable and append-only marks are cleared only on the file about to be
 // overwritten, once every check has passed, and put back when its erase fails. A file that could
-// not be removed afterwards is not overwritten either (srm::removal). Asked to stop, it stops
+// not be removed afterwards is not overwritten either (srm::removal), and the entry removed is the
+// one whose file was written, never one put in its place meanwhile. Asked to stop, it stops
 // between two pieces of a pass or two entries of a tree, and leaves the file it was writing under
 // its own name. Every failure is one line on the error stream.
 class SecureEraser
