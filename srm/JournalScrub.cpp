@@ -62,6 +62,7 @@ void JournalScrub::release(FileSystem &fileSystem)
         ::close(fd);
     fileSystem.folders.clear();
     fileSystem.removals.clear();
+    fileSystem.freedNames.clear();
 }
 
 void JournalScrub::say(const std::string &line)
@@ -257,9 +258,14 @@ bool JournalScrub::deferRemoval(int folderFd, dev_t folderDevice, const std::str
 {
     FileSystem *fileSystem = m_deferRemovals ? fileSystemOf(folderFd, folderDevice) : nullptr;
     ino_t folder = 0;
-    if (!fileSystem || !fileSystem->family->putsRemovalsOff() || !keepFolder(*fileSystem, folderFd, folder))
+    struct stat entry
+    {
+    };
+    if (!fileSystem || !fileSystem->family->putsRemovalsOff() ||
+        ::fstatat(folderFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !keepFolder(*fileSystem, folderFd, folder))
         return false;
-    fileSystem->removals.push_back({folder, name, false, {}, {}});
+    fileSystem->removals.push_back({folder, name, false, {}, {}, entry.st_dev, entry.st_ino});
     if (fileSystem->folders.size() >= kHeldLimit && !m_removeOnlyWhenAsked)
         writeHomeAndRemove(*fileSystem);
     return true;
@@ -297,6 +303,10 @@ bool JournalScrub::putOff(int parentFd, const std::string &name, const struct st
     std::string current = name;
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::string candidate = RandomStream::randomName(name.size());
+        // Taken by another entry, a freed name would block that entry's way back should its
+        // removal fail, and make it look as if it had stayed.
+        if (fileSystem->freedNames.count({parent, candidate}) != 0)
+            continue;
         if (::renameat2(parentFd, name.c_str(), parentFd, candidate.c_str(), RENAME_NOREPLACE) == 0) {
             current = candidate;
             break;
@@ -307,7 +317,10 @@ bool JournalScrub::putOff(int parentFd, const std::string &name, const struct st
     // Not renamed, its name would stay in the folder after all: better removed now, as elsewhere.
     if (mustRename && current == name)
         return false;
-    fileSystem->removals.push_back({parent, current, S_ISDIR(expected.st_mode), name, std::move(done)});
+    if (current != name)
+        fileSystem->freedNames.emplace(parent, name);
+    fileSystem->removals.push_back(
+        {parent, current, S_ISDIR(expected.st_mode), name, std::move(done), expected.st_dev, expected.st_ino});
     if (fileSystem->folders.size() >= kHeldLimit && !m_removeOnlyWhenAsked)
         writeHomeAndRemove(*fileSystem);
     return true;
@@ -318,8 +331,12 @@ bool JournalScrub::removePutOff(FileSystem &fileSystem, const FileSystem::Remova
     const int folderFd = fileSystem.folders[removal.folder];
     const char *what = removal.isFolder ? "folder" : "file";
     std::string reason;
-    struct stat left
-    {
+    const auto stillThere = [&](const std::string &name) {
+        struct stat left
+        {
+        };
+        return !name.empty() && ::fstatat(folderFd, name.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 &&
+               left.st_dev == removal.device && left.st_ino == removal.inode;
     };
     if (::unlinkat(folderFd, removal.name.c_str(), removal.isFolder ? AT_REMOVEDIR : 0) != 0) {
         const int error = errno;
@@ -330,9 +347,7 @@ bool JournalScrub::removePutOff(FileSystem &fileSystem, const FileSystem::Remova
         if (!removal.original.empty() && removal.original != removal.name &&
             ::renameat2(folderFd, removal.name.c_str(), folderFd, removal.original.c_str(), RENAME_NOREPLACE) != 0)
             reason += " (left under the name " + removal.name + ": " + base::errorText(errno) + ")";
-    } else if (::fstatat(folderFd, removal.name.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 ||
-               (!removal.original.empty() &&
-                ::fstatat(folderFd, removal.original.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0)) {
+    } else if (stillThere(removal.name) || stillThere(removal.original)) {
         reason = "is still there after its removal";
     }
     if (removal.done)

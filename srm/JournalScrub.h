@@ -116,8 +116,14 @@ private:
             bool isFolder;
             std::string original; // the name it had before it was renamed, when known
             Done done;
+            // The entry itself: another one may take either name meanwhile (an entry put off
+            // beside it may draw the freed name as its random one).
+            dev_t device = 0;
+            ino_t inode = 0;
         };
         std::vector<Removal> removals;
+        // The names those entries had, by folder: none is drawn as another's random name.
+        std::set<std::pair<ino_t, std::string>> freedNames;
         bool wentHomeOnce = false; // the filled folders were written home during the run
     };
 
