@@ -114,8 +114,9 @@ TEST(JournalScrub, ARemovalPutOffIsJudgedByItsOwnEntryNotByWhatTookItsNameMeanwh
     ::close(folder);
     EXPECT_EQ(outcome, "") << "the entry put off went";
     EXPECT_EQ(readFile(chosen), "someone else's");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("chosen")});
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("chosen")});
 }
 
 TEST(JournalScrub, NoEntryPutOffTakesTheNameAnotherOneLeft)
@@ -140,7 +141,8 @@ TEST(JournalScrub, NoEntryPutOffTakesTheNameAnotherOneLeft)
             ASSERT_TRUE(scrub.deferEntryRemoval(folder, name.toStdString(), examined, {}));
         }
         for (const QString &name : names)
-            EXPECT_FALSE(existsNoFollow(dir.filePath(name))) << "round " << round << ": " << name.toStdString();
+            EXPECT_FALSE(existsNoFollow(dir.filePath(name)))
+                << "round " << round << ": " << name.toStdString();
         EXPECT_TRUE(scrub.finish());
         ::close(folder);
         EXPECT_TRUE(QDir(dir.path()).isEmpty());
