@@ -1,11 +1,13 @@
 #include "BatchRunner.h"
 
 #include "SecureEraser.h"
+#include "StopRequest.h"
 #include "base/ErrorText.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 #include <vector>
 
@@ -85,12 +87,26 @@ void BatchRunner::handle(const std::string &record)
     report(false, entry == path ? why : entry + ": " + why);
 }
 
+bool BatchRunner::awaitInput()
+{
+    const int wake = StopRequest::wakeDescriptor();
+    pollfd waits[2] = {{m_input, POLLIN, 0}, {wake, POLLIN, 0}};
+    while (!m_eraser.stopRequested()) {
+        const int ready = ::poll(waits, wake >= 0 ? 2 : 1, -1);
+        if (ready < 0 && errno != EINTR)
+            return true; // the read says what is wrong
+        if (ready > 0 && waits[0].revents != 0)
+            return !m_eraser.stopRequested();
+    }
+    return false;
+}
+
 int BatchRunner::run()
 {
     std::vector<char> buffer(64 * 1024);
     std::string pending;
     bool readFailed = false;
-    while (true) {
+    while (awaitInput()) {
         const ssize_t got = ::read(m_input, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
@@ -110,17 +126,21 @@ int BatchRunner::run()
             handle(pending);
             pending.clear();
             start = stop + 1;
+            if (m_eraser.stopRequested())
+                break; // what was read beyond stays unanswered: the disk tells what became of it
         }
+        if (m_eraser.stopRequested())
+            break;
         pending.append(start, end);
     }
     // A writer that stopped half way left a piece of a path: erasing what it happens to name could
     // hit something else, so it is only reported.
-    if (!pending.empty()) {
+    if (!pending.empty() && !m_eraser.stopRequested()) {
         std::fprintf(stderr, "srm: %s: not ended by a NUL byte; left alone\n", pending.c_str());
         report(false, "not ended by a NUL byte; left alone");
     }
     const bool synced = m_eraser.syncDeferred();
-    return m_allErased && synced && !readFailed ? 0 : 1;
+    return m_allErased && synced && !readFailed && !m_eraser.stopRequested() ? 0 : 1;
 }
 
 } // namespace srm

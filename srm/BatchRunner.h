@@ -12,19 +12,23 @@ namespace srm {
 // "<device> <inode> <names> <path>" ended by a NUL byte: the identity the caller examined and the
 // count of the file's names it chose; only that regular file is erased (see
 // SecureEraser::eraseListed), never a folder, and a path that is gone fails. The changed folders
-// are synced once, when the input ends.
+// are synced once, when the input ends. Asked to stop, it reads no further and answers no more
+// than the file at hand (see SecureEraser), then syncs what it changed.
 class BatchRunner
 {
 public:
     BatchRunner(SecureEraser &eraser, int input, std::FILE *results);
 
-    // Runs to the end of the input: 0 when every path was erased and synced, else 1.
+    // Runs to the end of the input (or a stop): 0 when every path was erased and synced, else 1.
     int run();
 
 private:
     static bool parse(const std::string &record, std::string &path, SecureEraser::Listed &listed);
     void handle(const std::string &record);
     void report(bool erased, const std::string &reason);
+    // Whether input is there to read (or its end); false when a stop (SecureEraser::stopRequested,
+    // which StopRequest's descriptor wakes the wait for) came first.
+    bool awaitInput();
 
     SecureEraser &m_eraser;
     int m_input;

@@ -1,17 +1,16 @@
 #include "JournalScrub.h"
 
 #include "RandomStream.h"
-#include "XfsScrub.h"
+#include "StorageKind.h"
 #include "base/ErrorText.h"
+#include "fs/FileSystemTable.h"
+#include "fs/XfsFamily.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -19,17 +18,15 @@ namespace srm {
 
 namespace {
 
-constexpr long kExt4Magic = 0xEF53;
-constexpr long kXfsMagic = 0x58465342;
+using Home = fs::FileSystemFamily::Home;
 
-// The kernel's journal checkpoint request (5.13 and later), not in every set of headers.
-constexpr unsigned long kExt4Checkpoint = _IOW('f', 43, std::uint32_t);
-constexpr std::uint32_t kCheckpointZeroOut = 0x2;
-
-// Past this many held objects (or, on XFS, folders with removals put off) on one file system its
-// journal is written home and they are let go, so that a long run neither runs out of descriptors
-// nor writes the journal home per file.
+// Past this many held objects (or, where removals are put off, folders with removals waiting) on
+// one file system its journal is written home and they are let go, so that a long run neither runs
+// out of descriptors nor writes the journal home per file.
 constexpr std::size_t kHeldLimit = 256;
+
+// What setRemovalsPutOffEverywhere() takes every file system for.
+const fs::XfsFamily kPutOffWithoutFreeze(fs::XfsFamily::Freeze::No);
 
 } // namespace
 
@@ -65,6 +62,7 @@ void JournalScrub::release(FileSystem &fileSystem)
         ::close(fd);
     fileSystem.folders.clear();
     fileSystem.removals.clear();
+    fileSystem.freedNames.clear();
 }
 
 void JournalScrub::say(const std::string &line)
@@ -73,6 +71,11 @@ void JournalScrub::say(const std::string &line)
         m_report(line);
     else
         std::fprintf(stderr, "srm: %s\n", line.c_str());
+}
+
+const fs::FileSystemFamily &JournalScrub::familyFor(std::uint32_t magic)
+{
+    return s_putOffEverywhere ? kPutOffWithoutFreeze : fs::typeFor(magic).family;
 }
 
 JournalScrub::FileSystem *JournalScrub::fileSystemOf(int fd)
@@ -90,15 +93,13 @@ JournalScrub::FileSystem *JournalScrub::fileSystemOf(int fd)
     // A folder given as a bare reference (O_PATH) takes neither request: it is opened for real.
     fileSystem.fd = S_ISDIR(info.st_mode) ? ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                                           : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    struct statfs about
-    {
-    };
-    if (fileSystem.fd < 0 || ::fstatfs(fd, &about) != 0) {
+    std::uint32_t magic = 0;
+    if (fileSystem.fd < 0 || !storage::typeOf(fd, magic)) {
         if (fileSystem.fd >= 0)
             ::close(fileSystem.fd);
         return nullptr;
     }
-    fileSystem.type = s_putOffEverywhere ? kXfsMagic : long(about.f_type);
+    fileSystem.family = &familyFor(magic);
     return &m_fileSystems.emplace(info.st_dev, fileSystem).first->second;
 }
 
@@ -129,29 +130,14 @@ void JournalScrub::touch(int fd)
     fileSystem->touchedFolders.insert(info.st_ino);
 }
 
-JournalScrub::Outcome JournalScrub::checkpoint(FileSystem &fileSystem, bool clear)
+Home JournalScrub::writeJournalHome(FileSystem &fileSystem, bool clear)
 {
-    if (fileSystem.type != kExt4Magic) {
-        // Nothing to ask for: the sync forces the log, and the file system writes it home itself.
-        if (::syncfs(fileSystem.fd) != 0)
-            return Outcome::Failed;
-        return fileSystem.type == kXfsMagic ? Outcome::Unsupported : Outcome::NoJournal;
-    }
-    std::uint32_t flags = clear ? kCheckpointZeroOut : 0;
-    if (::ioctl(fileSystem.fd, kExt4Checkpoint, &flags) == 0) {
+    const Home outcome = fileSystem.family->writeJournalHome(fileSystem.fd, clear);
+    if (outcome == Home::Done) {
         ++m_checkpoints;
         m_clearings += clear ? 1 : 0;
-        return Outcome::Done;
     }
-    const int error = errno;
-    if (::syncfs(fileSystem.fd) != 0)
-        return Outcome::Failed;
-    if (error == ENODEV)
-        return Outcome::NoJournal;
-    if (error == ENOTTY || error == EINVAL || error == EOPNOTSUPP || error == EPERM || error == EACCES)
-        return Outcome::Unsupported;
-    errno = error;
-    return Outcome::Failed;
+    return outcome;
 }
 
 bool JournalScrub::settle(int fd, std::string &reason, const struct stat *only)
@@ -162,10 +148,10 @@ bool JournalScrub::settle(int fd, std::string &reason, const struct stat *only)
         return false;
     }
     // Elsewhere nothing can be asked to go home now; the end of the run syncs what there is.
-    if (fileSystem->type != kExt4Magic || !fileSystem->touchedSinceSettle ||
+    if (!fileSystem->family->writesHomeOnRequest() || !fileSystem->touchedSinceSettle ||
         (only && fileSystem->touchedFolders.count(only->st_ino) == 0))
         return true;
-    if (checkpoint(*fileSystem, false) == Outcome::Failed) {
+    if (writeJournalHome(*fileSystem, false) == Home::Failed) {
         reason = std::string("cannot write its file system's journal home: ") + base::errorText(errno);
         return false;
     }
@@ -183,18 +169,18 @@ bool JournalScrub::holdUntilHome(int fd, std::vector<std::string> attributes)
     };
     if (!fileSystem || ::fstat(fd, &info) != 0)
         return false;
-    // An XFS folder frees its blocks as its entries go, not when it is let go: holding it is no use.
-    const bool xfsFile = fileSystem->type == kXfsMagic && !S_ISDIR(info.st_mode);
-    if (fileSystem->type != kExt4Magic && !xfsFile)
+    if (!fileSystem->family->holdsUntilHome(info.st_mode))
         return false;
     const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (kept < 0)
         return false;
     fileSystem->held.emplace_back(kept, std::move(attributes));
+    if (fileSystem->held.size() < kHeldLimit)
+        return true;
     std::string reason;
-    if (xfsFile && fileSystem->held.size() >= kHeldLimit) {
+    if (fileSystem->family->putsRemovalsOff()) {
         writeHomeAndRemove(*fileSystem);
-    } else if (fileSystem->held.size() >= kHeldLimit) {
+    } else {
         fileSystem->touchedSinceSettle = true;
         if (!settle(fd, reason))
             say(reason); // they stay held to the end of the run
@@ -223,7 +209,7 @@ bool JournalScrub::holdFolder(int parentFd, const char *name, const struct stat 
 bool JournalScrub::holdWouldWriteHome(int parentFd, const struct stat &expected)
 {
     FileSystem *fileSystem = fileSystemOf(parentFd);
-    return fileSystem && fileSystem->type == kExt4Magic &&
+    return fileSystem && fileSystem->family->holdsUntilHome(S_IFDIR) &&
            fileSystem->touchedFolders.count(expected.st_ino) != 0 &&
            fileSystem->held.size() + 1 >= kHeldLimit;
 }
@@ -247,10 +233,8 @@ bool JournalScrub::keepFolder(FileSystem &fileSystem, int folderFd, ino_t &inode
 
 bool JournalScrub::putsRemovalsOff(int fd)
 {
-    struct statfs about
-    {
-    };
-    return ::fstatfs(fd, &about) == 0 && (s_putOffEverywhere || long(about.f_type) == kXfsMagic);
+    std::uint32_t magic = 0;
+    return storage::typeOf(fd, magic) && familyFor(magic).putsRemovalsOff();
 }
 
 bool JournalScrub::wantsRemovalsNow() const
@@ -265,7 +249,7 @@ bool JournalScrub::removeDeferredNow()
 {
     bool removed = true;
     for (auto &[device, fileSystem] : m_fileSystems)
-        if (fileSystem.type == kXfsMagic && (!fileSystem.folders.empty() || !fileSystem.held.empty()))
+        if (fileSystem.family->putsRemovalsOff() && (!fileSystem.folders.empty() || !fileSystem.held.empty()))
             removed = writeHomeAndRemove(fileSystem) && removed;
     return removed;
 }
@@ -274,9 +258,14 @@ bool JournalScrub::deferRemoval(int folderFd, dev_t folderDevice, const std::str
 {
     FileSystem *fileSystem = m_deferRemovals ? fileSystemOf(folderFd, folderDevice) : nullptr;
     ino_t folder = 0;
-    if (!fileSystem || fileSystem->type != kXfsMagic || !keepFolder(*fileSystem, folderFd, folder))
+    struct stat entry
+    {
+    };
+    if (!fileSystem || !fileSystem->family->putsRemovalsOff() ||
+        ::fstatat(folderFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !keepFolder(*fileSystem, folderFd, folder))
         return false;
-    fileSystem->removals.push_back({folder, name, false, {}, {}});
+    fileSystem->removals.push_back({folder, name, false, {}, {}, entry.st_dev, entry.st_ino});
     if (fileSystem->folders.size() >= kHeldLimit && !m_removeOnlyWhenAsked)
         writeHomeAndRemove(*fileSystem);
     return true;
@@ -306,7 +295,7 @@ bool JournalScrub::putOff(int parentFd, const std::string &name, const struct st
     struct stat found
     {
     };
-    if (!fileSystem || fileSystem->type != kXfsMagic ||
+    if (!fileSystem || !fileSystem->family->putsRemovalsOff() ||
         ::fstatat(parentFd, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0 || found.st_dev != expected.st_dev ||
         found.st_ino != expected.st_ino || !keepFolder(*fileSystem, parentFd, parent))
         return false;
@@ -314,6 +303,10 @@ bool JournalScrub::putOff(int parentFd, const std::string &name, const struct st
     std::string current = name;
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::string candidate = RandomStream::randomName(name.size());
+        // Taken by another entry, a freed name would block that entry's way back should its
+        // removal fail, and make it look as if it had stayed.
+        if (fileSystem->freedNames.count({parent, candidate}) != 0)
+            continue;
         if (::renameat2(parentFd, name.c_str(), parentFd, candidate.c_str(), RENAME_NOREPLACE) == 0) {
             current = candidate;
             break;
@@ -324,7 +317,10 @@ bool JournalScrub::putOff(int parentFd, const std::string &name, const struct st
     // Not renamed, its name would stay in the folder after all: better removed now, as elsewhere.
     if (mustRename && current == name)
         return false;
-    fileSystem->removals.push_back({parent, current, S_ISDIR(expected.st_mode), name, std::move(done)});
+    if (current != name)
+        fileSystem->freedNames.emplace(parent, name);
+    fileSystem->removals.push_back(
+        {parent, current, S_ISDIR(expected.st_mode), name, std::move(done), expected.st_dev, expected.st_ino});
     if (fileSystem->folders.size() >= kHeldLimit && !m_removeOnlyWhenAsked)
         writeHomeAndRemove(*fileSystem);
     return true;
@@ -335,8 +331,12 @@ bool JournalScrub::removePutOff(FileSystem &fileSystem, const FileSystem::Remova
     const int folderFd = fileSystem.folders[removal.folder];
     const char *what = removal.isFolder ? "folder" : "file";
     std::string reason;
-    struct stat left
-    {
+    const auto stillThere = [&](const std::string &name) {
+        struct stat left
+        {
+        };
+        return !name.empty() && ::fstatat(folderFd, name.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 &&
+               left.st_dev == removal.device && left.st_ino == removal.inode;
     };
     if (::unlinkat(folderFd, removal.name.c_str(), removal.isFolder ? AT_REMOVEDIR : 0) != 0) {
         const int error = errno;
@@ -347,9 +347,7 @@ bool JournalScrub::removePutOff(FileSystem &fileSystem, const FileSystem::Remova
         if (!removal.original.empty() && removal.original != removal.name &&
             ::renameat2(folderFd, removal.name.c_str(), folderFd, removal.original.c_str(), RENAME_NOREPLACE) != 0)
             reason += " (left under the name " + removal.name + ": " + base::errorText(errno) + ")";
-    } else if (::fstatat(folderFd, removal.name.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 ||
-               (!removal.original.empty() &&
-                ::fstatat(folderFd, removal.original.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0)) {
+    } else if (stillThere(removal.name) || stillThere(removal.original)) {
         reason = "is still there after its removal";
     }
     if (removal.done)
@@ -362,18 +360,14 @@ bool JournalScrub::writeHomeAndRemove(FileSystem &fileSystem)
     // The room of removed and renamed entries gets random names before the folders go home.
     std::map<ino_t, std::vector<std::string>> throwaways;
     for (const auto &[inode, fd] : fileSystem.folders)
-        XfsScrub::fill(fd, throwaways[inode]);
-    if (s_putOffEverywhere) {
-        // Tests: nothing of the machine's own file systems is frozen.
-    } else if (XfsScrub::writeHome(fileSystem.fd)) {
-        fileSystem.frozenOnce = true;
+        fileSystem.family->fillFreedEntries(fd, throwaways[inode]);
+    const Home home = fileSystem.family->writeFilledHome(fileSystem.fd);
+    if (home == Home::Done) {
+        fileSystem.wentHomeOnce = true;
         ++m_checkpoints;
-    } else if (!fileSystem.warned) {
+    } else if (home == Home::Failed && !fileSystem.warned) {
         fileSystem.warned = true;
-        say(std::string("the file system could not be frozen to write its metadata home (") +
-            base::errorText(errno) +
-            "; that needs an administrator): names and attribute values of erased files may stay in "
-            "its free space until it overwrites them");
+        say(fileSystem.family->notWrittenHome(errno));
     }
     // Only now may the held files free their blocks, and the entries go: their last version is home.
     releaseHeld(fileSystem);
@@ -394,21 +388,16 @@ bool JournalScrub::finish(bool clearJournals)
     bool synced = !m_removalFailed;
     m_removalFailed = false;
     for (auto &[device, fileSystem] : m_fileSystems) {
-        if (fileSystem.type == kXfsMagic && (!fileSystem.folders.empty() || !fileSystem.held.empty()))
+        if (fileSystem.family->putsRemovalsOff() && (!fileSystem.folders.empty() || !fileSystem.held.empty()))
             synced = writeHomeAndRemove(fileSystem) && synced;
-        const Outcome outcome = checkpoint(fileSystem, clearJournals);
-        if (outcome == Outcome::Failed) {
-            say(std::string("cannot sync a file system of the erased files: ") + base::errorText(errno).c_str());
+        const Home outcome = writeJournalHome(fileSystem, clearJournals);
+        if (outcome == Home::Failed) {
+            say(std::string("cannot sync a file system of the erased files: ") + base::errorText(errno));
             synced = false;
-        } else if (outcome == Outcome::Unsupported && clearJournals && !fileSystem.warned &&
-                   !fileSystem.frozenOnce) {
+        } else if (outcome == Home::Unsupported && clearJournals && !fileSystem.warned &&
+                   !fileSystem.wentHomeOnce) {
             fileSystem.warned = true;
-            say(fileSystem.type == kExt4Magic
-                    ? "the journal could not be written home and cleared (that needs a kernel of 5.13 "
-                      "or later and an administrator): copies of erased names and attribute values may "
-                      "stay in it until the file system overwrites them"
-                    : "this file system keeps its own log and free space: copies of erased names and "
-                      "attribute values may stay there until it overwrites them");
+            say(fileSystem.family->whatMayStay());
         }
     }
     // Only now may what was held be freed: its last version is home. Nothing of the run may keep a

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "fs/FileSystemFamily.h"
+
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -10,16 +13,14 @@
 
 namespace srm {
 
-// What an erasure changes on a journaling file system is written to the journal first and to its
-// home place later. Until then the journal holds copies of the folder blocks (the old names) and
-// attribute blocks (the old values), and a block freed before its overwritten version went home
-// keeps its old bytes in place. So a removed folder, or a removed file whose attribute values were
-// overwritten, is held open (its blocks stay allocated) until the journal has been written home;
-// where that cannot be, the journal is written home before the removal. Once a run ends, the
-// journal of each file system the run touched is written home and cleared, once, and what was
-// held is let go (ext4 on kernels with the journal checkpoint request; XFS, which frees folder
-// blocks as entries go, has the removals themselves put off, see XfsScrub; elsewhere the file
-// system is synced and what stays is said once).
+// The bookkeeping of one run across the file systems it touches: which ones it changed (and which
+// folders there since their journal last went home), the objects held until then, the removals
+// put off, what was said once. What each file system needs is its family's to say
+// (fs/FileSystemFamily, chosen once per file system from fs/FileSystemTable): whether an object
+// about to lose its last name is held until the journal is home (ext4: a block freed earlier keeps
+// its old bytes in place), whether removals wait for the end of the run after the room their names
+// leave has been filled (XFS), how the journal or log is written home and cleared. Once a run
+// ends, each touched file system is written home and cleared once, and what was held is let go.
 // Plain C++: the overwrite tool and the erasure worker both use it.
 class JournalScrub
 {
@@ -49,9 +50,9 @@ public:
     // Whether holding that folder would write the journal home first (it would fill the held
     // list), which can take a while: a caller with a window to serve does it on another thread.
     bool holdWouldWriteHome(int parentFd, const struct stat &expected);
-    // On XFS, when allowed: the entry name in folderFd (already renamed at random) is removed by
-    // finish(), after the room it leaves has been filled and the folder written home. False: remove
-    // it now.
+    // Where the file system puts removals off, when allowed: the entry name in folderFd (already
+    // renamed at random) is removed by finish(), after the room it leaves has been filled and the
+    // folder written home. False: remove it now.
     // folderDevice is folderFd's device, as the caller examined it.
     bool deferRemoval(int folderFd, dev_t folderDevice, const std::string &name);
     // The same for the folder name in parentFd (identity folder): it is renamed at random now and
@@ -81,8 +82,8 @@ public:
     // Whether fd's file system is one where removals are put off: a folder there can be removed
     // only once the run that erased its files has ended.
     static bool putsRemovalsOff(int fd);
-    // Tests: every file system is taken for one where removals are put off, without its freeze, so
-    // that the paths that follow can be tried on any file system and without an administrator.
+    // Tests: every file system is taken for XFS without its freeze, so that the put-off removals can
+    // be tried on any file system and without an administrator.
     static void setRemovalsPutOffEverywhere(bool everywhere) { s_putOffEverywhere = everywhere; }
     // The end of a run: every touched file system synced, its journal written home and, with
     // clearJournals, cleared; then none of them is held any longer. False when a file system could
@@ -100,12 +101,13 @@ private:
     struct FileSystem
     {
         int fd = -1;
-        long type = 0;
+        const fs::FileSystemFamily *family = nullptr;
         bool touchedSinceSettle = false;
         std::set<ino_t> touchedFolders;                             // since the last settle
         std::vector<std::pair<int, std::vector<std::string>>> held; // with the attributes to remove
         bool warned = false;
-        // XFS: the folders whose entries were renamed or put off, open, and what waits in them.
+        // Where removals are put off: the folders whose entries were renamed or put off, open, and
+        // what waits in them.
         std::map<ino_t, int> folders;
         struct Removal
         {
@@ -114,15 +116,22 @@ private:
             bool isFolder;
             std::string original; // the name it had before it was renamed, when known
             Done done;
+            // The entry itself: another one may take either name meanwhile (an entry put off
+            // beside it may draw the freed name as its random one).
+            dev_t device = 0;
+            ino_t inode = 0;
         };
         std::vector<Removal> removals;
-        bool frozenOnce = false;
+        // The names those entries had, by folder: none is drawn as another's random name.
+        std::set<std::pair<ino_t, std::string>> freedNames;
+        bool wentHomeOnce = false; // the filled folders were written home during the run
     };
-    enum class Outcome { Done, NoJournal, Unsupported, Failed };
 
     FileSystem *fileSystemOf(int fd);
     // The same for fd of the device given, examined only when it is a file system not met before.
     FileSystem *fileSystemOf(int fd, dev_t device);
+    // The family of a file system of the type, or what tests take every file system for.
+    static const fs::FileSystemFamily &familyFor(std::uint32_t magic);
     static void releaseHeld(FileSystem &fileSystem);
     static void release(FileSystem &fileSystem);
     bool keepFolder(FileSystem &fileSystem, int folderFd, ino_t &inode);
@@ -131,9 +140,10 @@ private:
     bool putOff(int parentFd, const std::string &name, const struct stat &expected, bool mustRename, Done done);
     // Removes one put-off entry, tells its outcome, and gives it its own name back when it stays.
     bool removePutOff(FileSystem &fileSystem, const FileSystem::Removal &removal);
-    // XFS: fills the folders, writes home, lets the held files go and removes what was put off.
+    // Fills the folders, writes them home, lets the held objects go and removes what was put off.
     bool writeHomeAndRemove(FileSystem &fileSystem);
-    Outcome checkpoint(FileSystem &fileSystem, bool clear);
+    // The journal written home (and cleared), counted when it was.
+    fs::FileSystemFamily::Home writeJournalHome(FileSystem &fileSystem, bool clear);
     void say(const std::string &line);
 
     std::map<dev_t, FileSystem> m_fileSystems;

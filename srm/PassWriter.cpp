@@ -207,8 +207,13 @@ bool PassWriter::overwriteExtents(int fd, const std::vector<Extent> &extents, co
                          pass.describe().c_str());
             std::fflush(m_progress);
         }
-        if (!(pass.random ? writeRandomPass(fd, chunks) : writePatternPass(fd, chunks, pass)))
+        if (!(pass.random ? writeRandomPass(fd, chunks) : writePatternPass(fd, chunks, pass))) {
+            if (m_stopped && m_stopped()) {
+                m_reason = "asked to stop while it was being overwritten; left under its own name";
+                return false;
+            }
             return failed("overwrite failed", errno);
+        }
         // A pass that only reached the page cache erases nothing.
         if (::fdatasync(fd) != 0)
             return failed("cannot force the pass to the disk", errno);
@@ -220,6 +225,10 @@ bool PassWriter::overwriteExtents(int fd, const std::vector<Extent> &extents, co
 
 bool PassWriter::writeChunk(int fd, const unsigned char *data, std::size_t length, std::uint64_t offset)
 {
+    if (m_stopped && m_stopped()) {
+        errno = ECANCELED;
+        return false;
+    }
     std::size_t done = 0;
     while (done < length) {
         const ssize_t written = ::pwrite(fd, data + done, length - done, off_t(offset + done));

@@ -45,6 +45,9 @@ public:
     void setPasses(std::vector<Pass> passes) { m_passes = std::move(passes); }
     // Called after each pass has reached the disk (tests change the file there).
     void setPassHook(std::function<void(std::size_t)> hook) { m_passHook = std::move(hook); }
+    // Asked before each piece of a pass is written: once it answers true the overwrite stops there
+    // and fails, the file as far as it got.
+    void setStopCheck(bool (*stopped)()) { m_stopped = stopped; }
 
 private:
     struct Chunk
@@ -67,6 +70,7 @@ private:
     bool m_wroteData = false;
     std::unique_ptr<unsigned char[]> m_buffer;
     std::function<void(std::size_t)> m_passHook;
+    bool (*m_stopped)() = nullptr;
     std::string m_reason;
 };
 

@@ -1,10 +1,14 @@
 #include "SecureEraser.h"
 
 #include "ExtendedAttributes.h"
+#include "KernelHeld.h"
 #include "PathResolver.h"
+#include "RemovalRule.h"
 #include "StorageKind.h"
 #include "base/Descriptor.h"
 #include "base/ErrorText.h"
+#include "fs/FileSystemFamily.h"
+#include "fs/FileSystemTable.h"
 
 #include <cerrno>
 #include <cstring>
@@ -102,6 +106,12 @@ SecureEraser::SecureEraser(const SrmOptions &options, std::FILE *out, std::FILE 
     // Where the file system keeps removed names in place, the entries go when the run ends (for the
     // worker: it removes a folder there only after the batch that erased its files has ended).
     m_journal.setRemovalsDeferred(true);
+}
+
+void SecureEraser::setStopCheck(bool (*stopped)())
+{
+    m_stopped = stopped;
+    m_writer.setStopCheck(stopped);
 }
 
 SecureEraser::~SecureEraser()
@@ -307,6 +317,8 @@ bool SecureEraser::eraseTree(int dirFd, const FileIdentity &container, const std
 
     while (true) {
         Level &level = levels.back();
+        if (level.next < level.entries.size() && stopRequested())
+            return fail(display, "asked to stop: what is left of the folder stays as it was");
         if (level.next < level.entries.size()) {
             const std::string child = std::move(level.entries[level.next++]);
             const std::size_t length = display.size();
@@ -342,6 +354,7 @@ bool SecureEraser::eraseTree(int dirFd, const FileIdentity &container, const std
         levels.pop_back();
         Descriptor parent;
         if (!levels.empty()) {
+            reach(Moment::BeforeClimb, display);
             parent.reset(::openat(current.get(), "..", kFolderFlags));
             FileIdentity found;
             if (!parent.valid() || !FileIdentity::of(parent.get(), found))
@@ -380,8 +393,7 @@ bool SecureEraser::eraseTree(int dirFd, const FileIdentity &container, const std
 bool SecureEraser::eraseRegularFile(int dirFd, const FileIdentity &container, const std::string &name,
                                     const struct stat &info, const std::string &display)
 {
-    if (m_openHook)
-        m_openHook(name);
+    reach(Moment::BeforeOpen, display);
     // Everything is judged on the entry itself before anything is opened for writing or unmarked.
     const Descriptor entry(::openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!entry.valid())
@@ -395,14 +407,18 @@ bool SecureEraser::eraseRegularFile(int dirFd, const FileIdentity &container, co
     if (!seen.sameMount(container))
         return fail(display, "is a mount point (another file system); left alone");
     // Asked through the entry's mount, which is the folder's: the writer below is held to it too.
-    std::uint32_t type = 0;
-    if (!m_mountTypes.typeOf(entry.get(), seen, type))
+    std::uint32_t magic = 0;
+    if (!m_mountTypes.typeOf(entry.get(), seen, magic))
         return fail(display, "cannot tell its file system; left alone");
-    const std::string systemReason = storage::systemFileSystemOfType(type);
-    if (!systemReason.empty())
-        return fail(display, systemReason);
+    const fs::FileSystemType &type = fs::typeFor(magic);
+    if (const std::string reason = type.family.untouchable(type); !reason.empty())
+        return fail(display, reason);
     if (seen.links > m_chosenNames)
         return fail(display, otherNames(static_cast<unsigned long>(seen.links - m_chosenNames)));
+    // Overwritten and then kept, the file would be lost and still there.
+    if (const std::string reason = removal::whyNotRemovable(dirFd, info); !reason.empty())
+        return fail(display, reason);
+    reach(Moment::AfterEntryOpen, display);
 
     // Read-only and non-blocking: the marks and the extent map need a real descriptor, and a
     // FIFO swapped in must not hang the tool.
@@ -413,10 +429,11 @@ bool SecureEraser::eraseRegularFile(int dirFd, const FileIdentity &container, co
         return fail(display, m_changedText);
     int flags = 0;
     const long marks = reader.valid() && ::ioctl(reader.get(), FS_IOC_GETFLAGS, &flags) == 0 ? long(flags) : -1;
-    const std::string keptReason =
-        storage::keepsOldData(reader.valid() ? reader.get() : entry.get(), marks, type);
-    if (!keptReason.empty())
-        return fail(display, keptReason);
+    if (const std::string reason =
+            type.family.refusal({reader.valid() ? reader.get() : entry.get(), marks, seen.mode});
+        !reason.empty())
+        return fail(display, reason);
+    reach(Moment::AfterReadOpen, display);
     ClearedMarks cleared(reader.get(), marks);
     if (!cleared.clear())
         return failErrno(display, "cannot clear its immutable or append-only mark", errno);
@@ -427,6 +444,9 @@ bool SecureEraser::eraseRegularFile(int dirFd, const FileIdentity &container, co
     if (!file.valid() && errno == EACCES && m_options.force &&
         changeModeOfEntry(dirFd, name, info, (info.st_mode & 07777) | S_IWUSR))
         file.reset(::openat(dirFd, name.c_str(), writeFlags));
+    // A link or a folder in the file's place since it was examined.
+    if (!file.valid() && (errno == ELOOP || errno == EISDIR))
+        return fail(display, m_changedText);
     if (!file.valid())
         return failErrno(display, "cannot open for writing", errno);
     FileIdentity opened;
@@ -434,6 +454,11 @@ bool SecureEraser::eraseRegularFile(int dirFd, const FileIdentity &container, co
         return failErrno(display, "cannot examine", errno);
     if (!S_ISREG(opened.mode) || !opened.sameInode(seen) || !opened.sameMount(container))
         return fail(display, m_changedText);
+    // What the kernel holds for itself (a loop device's disk image, an active swap file) is never
+    // written; asked through the write descriptor, which lets the inode itself answer for swap.
+    if (const std::string held = KernelHeld::reason(file.get(), opened.device, opened.inode); !held.empty())
+        return fail(display, held);
+    reach(Moment::AfterWriteOpen, display);
     if (!overwriteAndRemove(dirFd, container.device, name, file.get(), opened, display))
         return false;
     cleared.erased();
@@ -459,6 +484,16 @@ bool SecureEraser::overwriteAndRemove(int dirFd, dev_t folderDevice, const std::
         }
         if (errno != EEXIST)
             break; // e.g. a file system without no-replace renames: the content is gone all the same
+    }
+    // The file written is the one opened; the entry removed must be it too, not one put in its place.
+    struct stat named
+    {
+    };
+    if (::fstatat(dirFd, current.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !opened.sameInode(named)) {
+        if (current != name)
+            ::renameat2(dirFd, current.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE);
+        return fail(display, "was replaced by another entry while it was overwritten: what it held is "
+                             "overwritten, the entry now there is left alone");
     }
     if (::ftruncate(fd, 0) != 0)
         return failErrno(display, "cannot truncate", errno);
@@ -503,7 +538,8 @@ bool SecureEraser::syncDeferred()
 {
     bool synced = true;
     for (const auto &[fileSystem, fd] : m_pendingSyncs) {
-        if (::syncfs(fd) != 0) {
+        std::uint32_t magic = 0;
+        if (!fs::typeFor(storage::typeOf(fd, magic) ? magic : 0).family.sync(fd)) {
             std::fprintf(m_err, "srm: cannot sync a file system of the erased files: %s\n",
                          base::errorText(errno).c_str());
             synced = false;

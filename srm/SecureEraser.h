@@ -26,8 +26,11 @@ class Descriptor;
 // is entered. A file with names that were not chosen is left alone (overwriting it would destroy
 // what those names show), and so is a file on a system file system or on storage that would keep
 // its old data. Immutable and append-only marks are cleared only on the file about to be
-// overwritten, once every check has passed, and put back when its erase fails. Every failure is
-// one line on the error stream.
+// overwritten, once every check has passed, and put back when its erase fails. A file that could
+// not be removed afterwards is not overwritten either (srm::removal), and the entry removed is the
+// one whose file was written, never one put in its place meanwhile. Asked to stop, it stops
+// between two pieces of a pass or two entries of a tree, and leaves the file it was writing under
+// its own name. Every failure is one line on the error stream.
 class SecureEraser
 {
 public:
@@ -51,8 +54,22 @@ public:
     // Erases the listed regular file and nothing else: never a folder, never what took its place;
     // a path that is gone is a failure whatever the options say.
     bool eraseListed(const std::string &path, const Listed &listed);
-    // Tests swap the entry here: after it was examined, before it is opened.
-    void setOpenHook(std::function<void(const std::string &name)> hook) { m_openHook = std::move(hook); }
+    // The moments between a check and what relies on it, where tests change the disk.
+    enum class Moment {
+        BeforeOpen,     // a file was examined where it stands; nothing of it is open yet
+        AfterEntryOpen, // its entry was opened without following anything and checked
+        AfterReadOpen,  // opened for reading (its marks and extents) and checked
+        AfterWriteOpen, // opened for writing and checked; nothing is written yet
+        BeforeClimb,    // a folder of a tree was emptied; the walk goes back up through ".."
+    };
+    // display is the path of the file or folder concerned, as the failure lines name it.
+    void setHook(std::function<void(Moment moment, const std::string &display)> hook)
+    {
+        m_hook = std::move(hook);
+    }
+    // Asked between two pieces of work; once it answers true, nothing more is started.
+    void setStopCheck(bool (*stopped)());
+    bool stopRequested() const { return m_stopped && m_stopped(); }
 
     // When set, changed folders are not synced one by one but once per file system by
     // syncDeferred(); every pass of every file is still forced to the disk before the file goes.
@@ -97,6 +114,11 @@ private:
     bool folderChanged(int dirFd, const FileIdentity &identity, const std::string &display);
     bool keepFolderUntilHome(int fd, std::string &reason);
     std::string randomNameLike(const std::string &name);
+    void reach(Moment moment, const std::string &display)
+    {
+        if (m_hook)
+            m_hook(moment, display);
+    }
     bool fail(const std::string &display, const std::string &reason);
     bool failErrno(const std::string &display, const std::string &what, int error);
 
@@ -109,7 +131,8 @@ private:
     bool m_deferSyncs = false;
     unsigned long m_chosenNames = 1; // of the file being erased
     const char *m_changedText = "changed while being opened; left alone";
-    std::function<void(const std::string &)> m_openHook;
+    std::function<void(Moment, const std::string &)> m_hook;
+    bool (*m_stopped)() = nullptr;
     JournalScrub m_journal;
     MountTypes m_mountTypes;
     bool m_clearJournals = true;

@@ -4,6 +4,7 @@
 #include "PathResolver.h"
 #include "SecureEraser.h"
 #include "SrmOptions.h"
+#include "StopRequest.h"
 #include "base/Version.h"
 
 #include <cstdio>
@@ -67,6 +68,8 @@ int main(int argc, char **argv)
     if (options.batch) {
         // Standard output carries the result lines alone, so -v reports nothing there.
         srm::SecureEraser eraser(options, nullptr, stderr);
+        srm::StopRequest::install(true);
+        eraser.setStopCheck(srm::StopRequest::requested);
         eraser.setDeferFolderSyncs(true);
         // The worker clears the journals once, when its whole run has ended.
         eraser.setJournalClearing(false);
@@ -83,11 +86,13 @@ int main(int argc, char **argv)
             ++namesGiven[inode];
     }
     srm::SecureEraser eraser(options);
+    srm::StopRequest::install(false);
+    eraser.setStopCheck(srm::StopRequest::requested);
     // A tree's truncated files and emptied folders reach the disk with one sync per file system at
     // the end, as in batch mode; the exit status waits for it.
     eraser.setDeferFolderSyncs(options.recursive);
     bool allErased = true;
-    for (std::size_t i = 0; i < options.paths.size(); ++i) {
+    for (std::size_t i = 0; i < options.paths.size() && !eraser.stopRequested(); ++i) {
         unsigned long names = 1;
         if (inodes[i].first)
             names = namesGiven[inodes[i].second]--; // the names still to come, this one included

@@ -1,7 +1,9 @@
 // The journal scrub on a real ext4 (journal on, 4 KiB blocks): how often it writes the journal home
-// and clears it, and that a run lets go of the file systems it touched. Needs root and loop devices.
+// and clears it, and that a run lets go of the file systems it touched (these need root and loop
+// devices); and how a removal put off to the end of the run is judged.
 #include "JournalScrub.h"
 
+#include "FileHelpers.h"
 #include "common/LoopImage.h"
 
 #include <gtest/gtest.h>
@@ -81,4 +83,69 @@ TEST(JournalScrub, ManyHeldObjectsWriteTheJournalHomeOnceInAWhileNotPerObject)
     EXPECT_EQ(scrub.clearings(), 0) << "a batch leaves the clearing to its caller";
     ::close(root);
     EXPECT_TRUE(image.unmount());
+}
+
+TEST(JournalScrub, ARemovalPutOffIsJudgedByItsOwnEntryNotByWhatTookItsNameMeanwhile)
+{
+    QTemporaryDir dir;
+    const QString chosen = writeFile(dir.filePath(QStringLiteral("chosen")), "chosen");
+    const int folder = openFolder(dir.path());
+    ASSERT_GE(folder, 0);
+    struct stat examined
+    {
+    };
+    ASSERT_EQ(::fstatat(folder, "chosen", &examined, AT_SYMLINK_NOFOLLOW), 0);
+
+    // Any file system stands in for one that puts removals off to the end of the run.
+    srm::JournalScrub::setRemovalsPutOffEverywhere(true);
+    std::string outcome = "not told";
+    {
+        srm::JournalScrub scrub;
+        scrub.setRemovalsDeferred(true);
+        EXPECT_TRUE(scrub.deferEntryRemoval(folder, "chosen", examined,
+                                            [&](const std::string &reason) { outcome = reason; }));
+        EXPECT_FALSE(existsNoFollow(chosen)) << "renamed at once";
+        // The name is free: another entry put off in the same folder may draw it as its random
+        // name, or someone puts a file of their own there.
+        writeFile(chosen, "someone else's");
+        EXPECT_TRUE(scrub.finish());
+    }
+    srm::JournalScrub::setRemovalsPutOffEverywhere(false);
+    ::close(folder);
+    EXPECT_EQ(outcome, "") << "the entry put off went";
+    EXPECT_EQ(readFile(chosen), "someone else's");
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("chosen")});
+}
+
+TEST(JournalScrub, NoEntryPutOffTakesTheNameAnotherOneLeft)
+{
+    // One-letter names, so that random names of the same length often meet the ones left free; a
+    // round where none does proves nothing, so there are many.
+    const QStringList names{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+    srm::JournalScrub::setRemovalsPutOffEverywhere(true);
+    for (int round = 0; round < 20; ++round) {
+        QTemporaryDir dir;
+        for (const QString &name : names)
+            writeFile(dir.filePath(name), "chosen");
+        const int folder = openFolder(dir.path());
+        ASSERT_GE(folder, 0);
+        srm::JournalScrub scrub;
+        scrub.setRemovalsDeferred(true);
+        for (const QString &name : names) {
+            struct stat examined
+            {
+            };
+            ASSERT_EQ(::fstatat(folder, name.toLatin1().constData(), &examined, AT_SYMLINK_NOFOLLOW), 0);
+            ASSERT_TRUE(scrub.deferEntryRemoval(folder, name.toStdString(), examined, {}));
+        }
+        for (const QString &name : names)
+            EXPECT_FALSE(existsNoFollow(dir.filePath(name)))
+                << "round " << round << ": " << name.toStdString();
+        EXPECT_TRUE(scrub.finish());
+        ::close(folder);
+        EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    }
+    srm::JournalScrub::setRemovalsPutOffEverywhere(false);
 }

@@ -196,30 +196,52 @@ TEST(SrmBatch, AnEntrySwappedAtTheMomentItIsOpenedIsLeftAlone)
     options.recursive = true;
     srm::SecureEraser eraser(options, nullptr, stderr);
     const QString outside = writeFile(dir.filePath(QStringLiteral("outside")), "not chosen");
-    for (const char *swap : {"folder", "link", "file"}) {
-        const QString path = writeFile(dir.filePath(QStringLiteral("listed")));
-        const srm::SecureEraser::Listed listing = identityOf(path);
-        const QString away = dir.filePath(QStringLiteral("away-%1").arg(QLatin1String(swap)));
-        eraser.setOpenHook([&](const std::string &) {
-            QFile::rename(path, away);
-            if (std::strcmp(swap, "folder") == 0) {
-                QDir().mkpath(path);
-                writeFile(path + QStringLiteral("/inside"), "not chosen");
-            } else if (std::strcmp(swap, "link") == 0) {
-                QFile::link(outside, path);
+    const QByteArray chosen(100000, 'S');
+    using Moment = srm::SecureEraser::Moment;
+    // Before anything is open, after the entry was opened without following it, after the read
+    // open, and after the write open: each open is checked against what was examined, and the entry
+    // removed must be the file written.
+    for (const Moment at : {Moment::BeforeOpen, Moment::AfterEntryOpen, Moment::AfterReadOpen, Moment::AfterWriteOpen}) {
+        for (const char *swap : {"folder", "link", "file"}) {
+            const std::string label = std::to_string(int(at)) + " " + swap;
+            const QString path = writeFile(dir.filePath(QStringLiteral("listed")), chosen);
+            const srm::SecureEraser::Listed listing = identityOf(path);
+            const QString away = dir.filePath(QStringLiteral("away"));
+            eraser.setHook([&](Moment moment, const std::string &) {
+                if (moment != at)
+                    return;
+                QFile::rename(path, away);
+                if (std::strcmp(swap, "folder") == 0) {
+                    QDir().mkpath(path);
+                    writeFile(path + QStringLiteral("/inside"), "not chosen");
+                } else if (std::strcmp(swap, "link") == 0) {
+                    QFile::link(outside, path);
+                } else {
+                    writeFile(path, "not chosen");
+                }
+            });
+            EXPECT_FALSE(eraser.eraseListed(QFile::encodeName(path).toStdString(), listing)) << label;
+            if (at == Moment::AfterWriteOpen) {
+                // Written through what was opened: the chosen file, wherever it went.
+                EXPECT_EQ(eraser.failureReason(), "was replaced by another entry while it was overwritten: what "
+                                                  "it held is overwritten, the entry now there is left alone")
+                    << label;
+                EXPECT_EQ(readFile(away).size(), chosen.size()) << label;
+                EXPECT_NE(readFile(away), chosen) << label;
             } else {
-                writeFile(path, "not chosen");
+                EXPECT_EQ(eraser.failureReason(), "changed since it was listed; left alone") << label;
+                EXPECT_EQ(readFile(away), chosen) << label;
             }
-        });
-        EXPECT_FALSE(eraser.eraseListed(QFile::encodeName(path).toStdString(), listing)) << swap;
-        EXPECT_EQ(eraser.failureReason(), "changed since it was listed; left alone") << swap;
-        EXPECT_EQ(readFile(away), QByteArray(100000, 'S')) << swap;
-        EXPECT_EQ(readFile(outside), "not chosen") << swap;
-        if (std::strcmp(swap, "folder") == 0)
-            EXPECT_EQ(readFile(path + QStringLiteral("/inside")), "not chosen");
-        else
-            EXPECT_EQ(readFile(path), "not chosen") << swap;
-        QDir(path).removeRecursively();
-        QFile::remove(path);
+            EXPECT_EQ(readFile(outside), "not chosen") << label;
+            if (std::strcmp(swap, "folder") == 0)
+                EXPECT_EQ(readFile(path + QStringLiteral("/inside")), "not chosen") << label;
+            else
+                EXPECT_EQ(readFile(path), "not chosen") << label;
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 3)
+                << label << ": nothing renamed and left behind";
+            QDir(path).removeRecursively();
+            QFile::remove(path);
+            QFile::remove(away);
+        }
     }
 }

@@ -212,7 +212,8 @@ TEST(SrmGuard, NoNameOnTheWayOrInATreeIsOpenedThroughALink)
     for (const Call &call : run.calls) {
         // "/", "." and ".." are never links; the kernel's own files are not the person's.
         if (call.call != "open" || call.name == "/" || call.name == "." || call.name == ".." ||
-            call.name.startsWith("/proc/") || call.name.startsWith("/dev/"))
+            call.name.startsWith("/proc/") || call.name.startsWith("/dev/") ||
+            call.name.startsWith("/sys/"))
             continue;
         opened.insert(call.name);
         EXPECT_TRUE(call.number & O_NOFOLLOW)

@@ -186,7 +186,8 @@ TEST(SrmStorage, MarksComeOffOnlyTheFileBeingErasedAndGoBackWhenItFails)
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_FALSE(existsNoFollow(both));
 
-    // The folder is immutable, so the file cannot be removed: its marks must come back.
+    // The folder is immutable, so the file could not be removed: neither its content nor its marks
+    // are touched. (Marks cleared for an erase that fails later come back: see SrmStop.)
     const QString folder = disk.mountPoint() + QStringLiteral("/held");
     QDir().mkpath(folder);
     const QString kept = writeFile(folder + QStringLiteral("/kept"), kContent);
@@ -197,7 +198,8 @@ TEST(SrmStorage, MarksComeOffOnlyTheFileBeingErasedAndGoBackWhenItFails)
     changeAttributes(folder, QStringLiteral("-i"));
     changeAttributes(kept, QStringLiteral("-ia"));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("overwritten but cannot be removed"))) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(kept + QStringLiteral(": its folder is marked immutable"))) << run.errors.toStdString();
+    EXPECT_EQ(readFile(kept), kContent);
     EXPECT_TRUE(marks.contains(QLatin1Char('i')) && marks.contains(QLatin1Char('a'))) << marks.toStdString();
 
     // A file bound in from outside with the mark keeps it: the mount is refused first.

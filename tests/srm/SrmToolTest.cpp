@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -35,7 +36,8 @@ Result runTool(const QStringList &arguments, const std::function<void()> &inChil
         process.setChildProcessModifier(inChild);
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(NULLWELL_RESOURCES "/srm"), arguments);
-    process.waitForFinished(60000);
+    // Generous: a tree thousands of folders deep takes a minute on a busy machine under the sanitizers.
+    process.waitForFinished(300000);
     Result result;
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.errorLines =
@@ -262,30 +264,102 @@ TEST(SrmTool, ANameEndingInASlashMustBeAFolderAndNothingOverwrittenIsNotSaidToBe
     ASSERT_EQ(result.errorLines.size(), 1);
     EXPECT_TRUE(result.errorLines[0].contains(QStringLiteral("not a folder"))) << result.errorLines[0].toStdString();
     EXPECT_EQ(readFile(file), QByteArray(100000, 'S'));
+}
 
-    // A folder whose entries cannot be removed (root is refused too when the folder is
-    // immutable; others by its permissions).
+TEST(SrmTool, AFileThatCouldNotBeRemovedIsNotOverwrittenByHandOrInBatch)
+{
+    // A folder whose entries cannot be removed: for root an immutable or append-only one, for
+    // others one without write permission. Overwritten first, the file would be lost and still there.
+    QTemporaryDir dir;
     const QString locked = dir.filePath(QStringLiteral("locked"));
     QDir().mkpath(locked);
     const QString empty = writeFile(locked + QStringLiteral("/empty"), QByteArray());
     const QString full = writeFile(locked + QStringLiteral("/full"));
     const bool root = ::geteuid() == 0;
-    if (root && !changeAttributes(locked, QStringLiteral("+i")))
-        GTEST_SKIP() << "cannot set the immutable attribute here";
-    if (!root)
-        ::chmod(QFile::encodeName(locked).constData(), 0500);
-    result = runTool({QStringLiteral("-svz"), empty, full});
-    if (root)
-        changeAttributes(locked, QStringLiteral("-i"));
-    else
-        ::chmod(QFile::encodeName(locked).constData(), 0700);
-    EXPECT_EQ(result.exitCode, 1);
-    ASSERT_EQ(result.errorLines.size(), 2) << result.errorLines.join('\n').toStdString();
-    EXPECT_TRUE(result.errorLines[0].contains(QStringLiteral("cannot be removed")) &&
-                !result.errorLines[0].contains(QStringLiteral("overwritten")))
-        << result.errorLines[0].toStdString();
-    EXPECT_TRUE(result.errorLines[1].contains(QStringLiteral("overwritten but cannot be removed")))
-        << result.errorLines[1].toStdString();
+    const QStringList marks = root ? QStringList{QStringLiteral("i"), QStringLiteral("a")} : QStringList{QString()};
+    for (const QString &mark : marks) {
+        if (root && !changeAttributes(locked, QStringLiteral("+") + mark))
+            GTEST_SKIP() << "cannot mark a folder here";
+        if (!root)
+            ::chmod(QFile::encodeName(locked).constData(), 0500);
+        const Result byHand = runTool({QStringLiteral("-svz"), empty, full});
+        QProcess batch;
+        batch.start(QStringLiteral(NULLWELL_RESOURCES "/srm"), {QStringLiteral("-fsvz"), QStringLiteral("--batch")});
+        batch.write(listed(QFile::encodeName(full)) + '\0');
+        batch.closeWriteChannel();
+        batch.waitForFinished(60000);
+        if (root)
+            changeAttributes(locked, QStringLiteral("-") + mark);
+        else
+            ::chmod(QFile::encodeName(locked).constData(), 0700);
+
+        const std::string label = mark.isEmpty() ? "read-only" : mark.toStdString();
+        EXPECT_EQ(byHand.exitCode, 1) << label;
+        ASSERT_EQ(byHand.errorLines.size(), 2) << label << byHand.errorLines.join('\n').toStdString();
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(byHand.errorLines[i].startsWith(QStringLiteral("srm: ") + (i ? full : empty) +
+                                                        QStringLiteral(": its folder ")) &&
+                        byHand.errorLines[i].endsWith(QStringLiteral(" removed; left alone")))
+                << label << ": " << byHand.errorLines[i].toStdString();
+        EXPECT_EQ(batch.exitCode(), 1) << label;
+        const QByteArray answer = batch.readAllStandardOutput();
+        EXPECT_TRUE(answer.startsWith("0 fail its folder ") && answer.endsWith(" removed; left alone\n"))
+            << label << ": " << answer.constData();
+        EXPECT_EQ(readFile(full), QByteArray(100000, 'S')) << label << ": refused before the first byte";
+        EXPECT_TRUE(existsNoFollow(empty)) << label;
+    }
+}
+
+TEST(SrmTool, AStickyFolderKeepsSomeoneElsesFileFromTheToolRunByAnOrdinaryAccount)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only an administrator can give files to two accounts and start the tool as a third";
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    // The tool as the account nobody, which owns neither the shared folder nor the file below.
+    const QStringList asNobody{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                               QStringLiteral("--clear-groups"), QStringLiteral(NULLWELL_RESOURCES "/srm")};
+    QProcess probe;
+    probe.start(setpriv, asNobody + QStringList{QStringLiteral("--help")});
+    if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "the account nobody cannot start the built tool here (a folder on its way is "
+                        "closed to others?): "
+                     << probe.readAllStandardError().constData();
+
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    QDir().mkpath(shared);
+    ::chmod(QFile::encodeName(shared).constData(), 01777);
+    // Someone else's file that anyone may write: only the sticky rule keeps it.
+    const QString theirs = writeFile(shared + QStringLiteral("/theirs"));
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 4242, 4242), 0);
+    ::chmod(QFile::encodeName(theirs).constData(), 0666);
+    const QString mine = writeFile(shared + QStringLiteral("/mine"));
+    ASSERT_EQ(::chown(QFile::encodeName(mine).constData(), 65534, 65534), 0);
+
+    QProcess byHand;
+    byHand.start(setpriv, asNobody + QStringList{QStringLiteral("-sz"), theirs, mine});
+    ASSERT_TRUE(byHand.waitForFinished(60000));
+    EXPECT_EQ(byHand.exitCode(), 1);
+    // (A second line says the journal could not be cleared: that needs an administrator.)
+    EXPECT_EQ(QString::fromLocal8Bit(byHand.readAllStandardError()).section(QLatin1Char('\n'), 0, 0).toStdString(),
+              (QStringLiteral("srm: ") + theirs +
+               QStringLiteral(": its folder lets only the owners of its items remove them, and it belongs to "
+                              "someone else; left alone"))
+                  .toStdString());
+    EXPECT_EQ(readFile(theirs), QByteArray(100000, 'S')) << "refused before the first byte";
+    EXPECT_FALSE(existsNoFollow(mine)) << "its own file there is erased";
+
+    QProcess batch;
+    batch.start(setpriv, asNobody + QStringList{QStringLiteral("-fsz"), QStringLiteral("--batch")});
+    batch.write(listed(QFile::encodeName(theirs)) + '\0');
+    batch.closeWriteChannel();
+    ASSERT_TRUE(batch.waitForFinished(60000));
+    EXPECT_EQ(batch.exitCode(), 1);
+    EXPECT_TRUE(batch.readAllStandardOutput().startsWith("0 fail its folder lets only the owners"));
+    EXPECT_EQ(readFile(theirs), QByteArray(100000, 'S'));
 }
 
 TEST(SrmTool, TreesOfAnyDepthAreErasedWithAFewDescriptorsAndLittleStack)
@@ -318,7 +392,7 @@ TEST(SrmTool, TreesOfAnyDepthAreErasedWithAFewDescriptorsAndLittleStack)
         ASSERT_GE(fd, 0);
         ::close(fd);
         const Result result = runTool({QStringLiteral("-fsrz"), top}, limited);
-        EXPECT_EQ(result.exitCode, 0) << depth << ": " << result.errorLines.value(0).left(200).toStdString();
+        EXPECT_EQ(result.exitCode, 0) << depth << ": " << result.errorLines.value(0).right(200).toStdString();
         EXPECT_TRUE(result.errorLines.isEmpty()) << depth;
         EXPECT_FALSE(existsNoFollow(top)) << depth;
     }

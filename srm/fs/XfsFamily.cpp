@@ -1,6 +1,7 @@
-#include "XfsScrub.h"
+#include "XfsFamily.h"
 
 #include "RandomStream.h"
+#include "base/ErrorText.h"
 
 #include <cerrno>
 #include <csignal>
@@ -11,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace srm {
+namespace srm::fs {
 
 namespace {
 
@@ -23,7 +24,48 @@ constexpr std::size_t kMostThrowaways = 1 << 20;
 
 } // namespace
 
-bool XfsScrub::fill(int folderFd, std::vector<std::string> &throwaways)
+bool XfsFamily::holdsUntilHome(mode_t mode) const
+{
+    return !S_ISDIR(mode);
+}
+
+bool XfsFamily::putsRemovalsOff() const
+{
+    return true;
+}
+
+bool XfsFamily::fillFreedEntries(int folderFd, std::vector<std::string> &throwaways) const
+{
+    return fill(folderFd, throwaways);
+}
+
+FileSystemFamily::Home XfsFamily::writeFilledHome(int fd) const
+{
+    if (m_freeze == Freeze::No)
+        return Home::NoJournal; // nothing of the machine's own file systems is frozen
+    return freezeAndThaw(fd) ? Home::Done : Home::Failed;
+}
+
+std::string XfsFamily::notWrittenHome(int error) const
+{
+    return "the file system could not be frozen to write its metadata home (" + base::errorText(error) +
+           "; that needs an administrator): names and attribute values of erased files may stay in its "
+           "free space until it overwrites them";
+}
+
+FileSystemFamily::Home XfsFamily::writeJournalHome(int fd, bool) const
+{
+    // Nothing to ask for: the sync forces the log, and the file system writes it home itself.
+    return sync(fd) ? Home::Unsupported : Home::Failed;
+}
+
+std::string XfsFamily::whatMayStay() const
+{
+    return "this file system keeps its own log and free space: copies of erased names and attribute "
+           "values may stay there until it overwrites them";
+}
+
+bool XfsFamily::fill(int folderFd, std::vector<std::string> &throwaways)
 {
     struct stat before
     {
@@ -59,7 +101,7 @@ bool XfsScrub::fill(int folderFd, std::vector<std::string> &throwaways)
     return true;
 }
 
-bool XfsScrub::writeHome(int fd)
+bool XfsFamily::freezeAndThaw(int fd)
 {
     // Nothing may write to the file system while it is frozen, signal handlers included: they wait.
     sigset_t all, previous;
@@ -107,4 +149,4 @@ bool XfsScrub::writeHome(int fd)
     return frozen;
 }
 
-} // namespace srm
+} // namespace srm::fs

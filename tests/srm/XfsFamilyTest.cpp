@@ -1,6 +1,6 @@
 // Putting removals off on XFS until its metadata is home: what a run leaves behind, and the guard
 // that thaws the file system should the eraser die while it is frozen. Needs root and loop devices.
-#include "XfsScrub.h"
+#include "fs/XfsFamily.h"
 #include "JournalScrub.h"
 
 #include "common/LoopImage.h"
@@ -31,7 +31,7 @@ const QString kXfs = QStringLiteral("xfs");
 
 } // namespace
 
-TEST(XfsScrub, RemovalsWaitForTheEndOfTheRunWhichLeavesNoThrowawayBehind)
+TEST(XfsFamily, RemovalsWaitForTheEndOfTheRunWhichLeavesNoThrowawayBehind)
 {
     if (const QString why = LoopImage::unavailableReason(kXfs); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
@@ -72,7 +72,7 @@ TEST(XfsScrub, RemovalsWaitForTheEndOfTheRunWhichLeavesNoThrowawayBehind)
     EXPECT_TRUE(image.unmount()) << "nothing of the run keeps the file system busy";
 }
 
-TEST(XfsScrub, TheFileSystemIsThawedWhenTheEraserDiesWhileItIsFrozen)
+TEST(XfsFamily, TheFileSystemIsThawedWhenTheEraserDiesWhileItIsFrozen)
 {
     if (const QString why = LoopImage::unavailableReason(kXfs); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
@@ -87,8 +87,8 @@ TEST(XfsScrub, TheFileSystemIsThawedWhenTheEraserDiesWhileItIsFrozen)
     const pid_t eraser = ::fork();
     ASSERT_GE(eraser, 0);
     if (eraser == 0) {
-        srm::XfsScrub::setFrozenHook([] { ::_exit(7); });
-        srm::XfsScrub::writeHome(fd);
+        srm::fs::XfsFamily::setFrozenHook([] { ::_exit(7); });
+        srm::fs::XfsFamily::freezeAndThaw(fd);
         ::_exit(0);
     }
     int status = 0;
@@ -103,7 +103,7 @@ TEST(XfsScrub, TheFileSystemIsThawedWhenTheEraserDiesWhileItIsFrozen)
     EXPECT_TRUE(thawed);
 
     // Alive, the eraser thaws it itself, and the watchdog leaves it alone.
-    EXPECT_TRUE(srm::XfsScrub::writeHome(fd));
+    EXPECT_TRUE(srm::fs::XfsFamily::freezeAndThaw(fd));
     EXPECT_TRUE(::ioctl(fd, FIFREEZE, 0) == 0 && ::ioctl(fd, FITHAW, 0) == 0);
     ::close(fd);
     EXPECT_TRUE(image.unmount());
