@@ -187,6 +187,10 @@ FileObjList EraseRun::markResults()
         if (m_isFailedEraser || m_isCancel || anyLeft) {
             if (m_isCancel)
                 m_shredProgessWC->failedNodeLable()->setText(tr("The operation was canceled by the user."));
+            else if (!anyLeft && m_removeFileAndFolder && !m_removeFileAndFolder->runFailReason().isEmpty())
+                // No item to list: the pane itself says what went wrong.
+                m_shredProgessWC->failedNodeLable()->setText(
+                    tr("Every item is gone, but %1.").arg(m_removeFileAndFolder->runFailReason()));
             m_shredProgessWC->showFailView();
         } else {
             platform::log(QStringLiteral("---------1------------"));

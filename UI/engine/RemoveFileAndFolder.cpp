@@ -78,6 +78,7 @@ void RemoveFileAndFolder::setDelegate(const std::shared_ptr<RemoveFileAndFolderD
 void RemoveFileAndFolder::benginToTraskWithArr(const FileObjList &arr)
 {
     m_deleteErrorArr.clear();
+    m_runFailReason.clear();
     m_allFilesArr = arr;
     m_isCancel = false;
     m_settling = false;
@@ -483,9 +484,13 @@ void RemoveFileAndFolder::noteBatchEnd()
         allAnswered = m_pEraser->answer(i).ok;
     // Every file was answered as erased, yet the tool failed: its final sync of the folders did
     // not go through, so the run must not look clean.
-    if (allAnswered)
-        if (auto *d = delegate())
-            d->haveFailEraser();
+    if (!allAnswered)
+        return;
+    m_runFailReason = QStringLiteral("the overwrite tool reported an error at its end (status %1): what it "
+                                     "erased may not all have been written to the disk")
+                          .arg(status);
+    if (auto *d = delegate())
+        d->haveFailEraser();
 }
 
 void RemoveFileAndFolder::settleThenRemoveFolder(const FileObjPtr &item, std::unique_ptr<AnchoredPath> anchored,

@@ -84,6 +84,10 @@ public:
     // started or answered.
     void isCancel();
 
+    // Why the run failed where no item did (the tool's end, say), in plain words; empty when
+    // every failure of the run belongs to an item.
+    QString runFailReason() const { return m_runFailReason; }
+
     // The stored erasure method as a pass count, at least 1.
     int getEraserTimes() const;
     // The tool's flag string for an item.
@@ -200,6 +204,7 @@ private:
     // Where each item stands in the list, made when first needed for a line about an item out of turn.
     QHash<const FileObj *, qsizetype> m_positions;
     FileObjList m_deleteErrorArr;
+    QString m_runFailReason;
     bool m_isCancel = false;
     int m_idx = 0;
     int m_eraserTimes = 1;

@@ -817,6 +817,23 @@ TEST_F(MainWindowTest, StandardErrorNamesNoItemTheRunWasGiven)
     EXPECT_TRUE(QString::fromUtf8(standardError.text()).contains(QStringLiteral("-------::") + again));
 }
 
+TEST_F(MainWindowTest, WhenEveryItemIsGoneButTheToolFailedAtItsEndTheFailurePaneSaysWhat)
+{
+    m_bundle.installTool(QStringLiteral("rm -f -- \"$2\"\n"), "exit 1");
+    const QString gone = makeFile(QStringLiteral("gone.txt"));
+    m_controller->viewDragAction({gone});
+    ASSERT_TRUE(eraseSelected());
+    ShredProgressWindowController *progress = progressWindow();
+    EXPECT_TRUE(dialogs::shown(progress->failBlowView()));
+    EXPECT_FALSE(QFileInfo::exists(gone));
+    EXPECT_EQ(run()->deleteErrorArr()[0]->failStr(), QStringLiteral("Erased"));
+    EXPECT_TRUE(run()->failedItems().isEmpty());
+    EXPECT_TRUE(progress->failedNodeLable()->text().startsWith(
+        QStringLiteral("Every item is gone, but the overwrite tool reported an error at its end (status 1)")))
+        << progress->failedNodeLable()->text().toStdString();
+    dialogs::savePreview(progress->window(), QStringLiteral("progress-failed-at-end"));
+}
+
 TEST_F(MainWindowTest, StopEndsTheRunWithTheCancelTextAndStillRecordsIt)
 {
     m_bundle.installTool(QStringLiteral("sleep 20\n"));

@@ -360,6 +360,9 @@ TEST_F(WorkerTest, OneChildAnswersEveryFileAndAFailureInTheMiddleMarksExactlyTha
     EXPECT_EQ(synced[1]->failStr(), QStringLiteral("Success"));
     EXPECT_EQ(m_delegate.events, (QStringList{"d", "e", "fail"}));
     EXPECT_TRUE(log.contains(QStringLiteral("srm ended with status 1")));
+    EXPECT_TRUE(second.runFailReason().startsWith(QStringLiteral("the overwrite tool reported an error at its end")))
+        << "no item to show it on: the run carries it";
+    EXPECT_TRUE(worker.runFailReason().isEmpty()) << "the first run's failures all belong to items";
 }
 
 TEST_F(WorkerTest, FlagChangesStartAnotherChildOnlyAfterThePreviousOneHasEnded)
