@@ -770,6 +770,8 @@ TEST_F(MainWindowTest, TheFailurePaneLeadsToEachFailedItemWithItsReasonAndTheHis
     EXPECT_EQ(rows[0].value(QStringLiteral("Result")), QStringLiteral("Failed"));
     EXPECT_EQ(rows[4].value(QStringLiteral("Result")), QStringLiteral("Failed"));
 
+    dialogs::savePreview(m_modal.lastWindow, QStringLiteral("log-after-run"));
+
     // Closing it leaves the history in view; the history itself keeps its stored texts.
     m_controller->closeLogWindow();
     EXPECT_FALSE(m_modal.lastWindow->isVisible());
