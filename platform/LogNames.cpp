@@ -15,8 +15,10 @@ bool holdsName(const QString &text, const QString &name)
 {
     for (qsizetype at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + 1)) {
         const qsizetype end = at + name.size();
-        const bool startsWord = at == 0 || !isWordCharacter(text.at(at - 1)) || !isWordCharacter(name.front());
-        const bool endsWord = end == text.size() || !isWordCharacter(text.at(end)) || !isWordCharacter(name.back());
+        const bool startsWord =
+            at == 0 || !isWordCharacter(text.at(at - 1)) || !isWordCharacter(name.front());
+        const bool endsWord =
+            end == text.size() || !isWordCharacter(text.at(end)) || !isWordCharacter(name.back());
         if (startsWord && endsWord)
             return true;
     }

@@ -57,8 +57,9 @@ QString describeItem(const QVariant &item)
     QStringList pairs;
     for (auto value = record.cbegin(); value != record.cend(); ++value)
         pairs << QStringLiteral("\"%1\" = %2")
-                     .arg(value.key(), value.key() == DoDataBase::kItemsKey ? LogNames::path(value.value().toString())
-                                                                           : value.value().toString());
+                     .arg(value.key(), value.key() == DoDataBase::kItemsKey
+                                           ? LogNames::path(value.value().toString())
+                                           : value.value().toString());
     return QLatin1Char('{') + pairs.join(QLatin1String("; ")) + QLatin1Char('}');
 }
 

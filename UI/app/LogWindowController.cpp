@@ -28,8 +28,8 @@ LogWindowController::~LogWindowController() = default;
 
 const QStringList &LogWindowController::columnIdentifiers()
 {
-    static const QStringList identifiers{QStringLiteral("name"), QStringLiteral("path"), QStringLiteral("fail"),
-                                         QStringLiteral("reason")};
+    static const QStringList identifiers{QStringLiteral("name"), QStringLiteral("path"),
+                                         QStringLiteral("fail"), QStringLiteral("reason")};
     return identifiers;
 }
 
@@ -57,18 +57,21 @@ QTableWidget *LogWindowController::makeLogList(QWidget *parent)
     table->setColumnWidth(2, 64);
     // The rows are measured as they are filled, before the window is first laid out: the reason
     // column gets the width it will have, not the one stretching gives it only once shown.
-    table->setColumnWidth(3, kWidth - 20 - 2 - 170 - 250 - 64 - table->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    table->setColumnWidth(3, kWidth - 20 - 2 - 170 - 250 - 64 -
+                                 table->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     table->horizontalHeader()->setStretchLastSection(true);
     QObject::connect(table->horizontalHeader(), &QHeaderView::sectionResized, table,
                      [table] { table->resizeRowsToContents(); });
     table->setFont(theme::helveticaLight(12));
-    table->setStyleSheet(QStringLiteral("QTableWidget { border: 1px solid %1; background: %2; alternate-background-color: %3; }"
-                                        "QTableWidget::item { padding: 3px 0px; }"
-                                        "QHeaderView::section { background: %4; border: none; border-bottom: 1px solid %1;"
-                                        " padding-left: 6px; height: 24px; color: %5; }")
-                             .arg(theme::dialogHairline().name(), theme::dialogSurface().name(),
-                                  theme::logRowAlternate().name(), theme::logHeaderFill().name(),
-                                  theme::dialogBodyText().name()));
+    table->setStyleSheet(
+        QStringLiteral(
+            "QTableWidget { border: 1px solid %1; background: %2; alternate-background-color: %3; }"
+            "QTableWidget::item { padding: 3px 0px; }"
+            "QHeaderView::section { background: %4; border: none; border-bottom: 1px solid %1;"
+            " padding-left: 6px; height: 24px; color: %5; }")
+            .arg(theme::dialogHairline().name(), theme::dialogSurface().name(),
+                 theme::logRowAlternate().name(), theme::logHeaderFill().name(),
+                 theme::dialogBodyText().name()));
     return table;
 }
 
@@ -193,8 +196,9 @@ void LogWindowController::loadData()
         for (int column = 0; column < columns.size(); ++column) {
             const QString text = objectValueForTableColumn(columns.at(column), row).toString();
             const bool nameColumn = columns.at(column) == QLatin1String("name");
-            auto *cell = new QTableWidgetItem(iconForTableColumn(columns.at(column), row),
-                                              nameColumn && depth > 0 ? QString(depth * 3, QChar::Nbsp) + text : text);
+            auto *cell =
+                new QTableWidgetItem(iconForTableColumn(columns.at(column), row),
+                                     nameColumn && depth > 0 ? QString(depth * 3, QChar::Nbsp) + text : text);
             cell->setToolTip(text);
             cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             if (columns.at(column) == QLatin1String("fail"))

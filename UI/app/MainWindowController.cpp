@@ -639,7 +639,8 @@ void MainWindowController::doEraserButtonClick()
         showLogWindow();
         // Once the progress window's loop has ended: the failed items open above the history.
         if (m_eraseRun && !m_eraseRun->failedItems().isEmpty())
-            QMetaObject::invokeMethod(this, [this] { showFailedItems(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { showFailedItems(); }, Qt::QueuedConnection);
     });
     m_eraseRun->openProgressWindow();
 }

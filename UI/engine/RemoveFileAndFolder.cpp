@@ -281,7 +281,8 @@ void RemoveFileAndFolder::handToEraser(const FileObjPtr &item, std::unique_ptr<A
     m_filePathStr = item->url();
     m_journals->touch(anchored.folderFd());
     if (!ensureBatch(flag)) {
-        failItem(item, QStringLiteral("could not be handed to the overwrite tool, which did not start; left alone"),
+        failItem(item,
+                 QStringLiteral("could not be handed to the overwrite tool, which did not start; left alone"),
                  {QStringLiteral("srm could not be started for "), QString()});
         return;
     }
@@ -382,7 +383,8 @@ void RemoveFileAndFolder::takeAnswer()
         QPointer<RemoveFileAndFolder> self(this);
         if (!answer.ok)
             markFailed(item, number,
-                       QStringLiteral("could not be erased: ") + EraseJudge::withoutPath(item->url(), answer.reason),
+                       QStringLiteral("could not be erased: ") +
+                           EraseJudge::withoutPath(item->url(), answer.reason),
                        {QStringLiteral("srm could not erase "), QStringLiteral(": ") + answer.reason});
         else if (anchored->isGone())
             markSucceeded(item);
@@ -405,7 +407,8 @@ void RemoveFileAndFolder::takeAnswer()
     if (anchored->isGone())
         markSucceeded(item);
     else
-        markFailed(item, number, QStringLiteral("was not erased: the overwrite tool ended before it came to it"),
+        markFailed(item, number,
+                   QStringLiteral("was not erased: the overwrite tool ended before it came to it"),
                    {QStringLiteral("srm ended before it had erased "), QString()});
     if (self)
         doneErasing();
@@ -541,7 +544,8 @@ void RemoveFileAndFolder::removeFolder(const FileObjPtr &item, AnchoredPath &anc
         failItem(item, QStringLiteral("still holds entries; left in place"),
                  {QString(), QStringLiteral(" still holds entries; left in place")});
     else
-        failItem(item, anchored.failureReason(), {QString(), QStringLiteral(": ") + anchored.failureReason()});
+        failItem(item, anchored.failureReason(),
+                 {QString(), QStringLiteral(": ") + anchored.failureReason()});
 }
 
 bool RemoveFileAndFolder::putOffRemoval(const FileObjPtr &item, AnchoredPath &anchored, const struct stat &info)

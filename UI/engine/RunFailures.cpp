@@ -14,9 +14,10 @@ bool liesInside(const QString &path, const QString &folder)
 
 QString RunFailures::keptForEntries(qsizetype count)
 {
-    return count == 1 ? QStringLiteral("was kept, as 1 item inside it could not be erased (listed below it)")
-                      : QStringLiteral("was kept, as %1 items inside it could not be erased (listed below it)")
-                            .arg(count);
+    return count == 1
+               ? QStringLiteral("was kept, as 1 item inside it could not be erased (listed below it)")
+               : QStringLiteral("was kept, as %1 items inside it could not be erased (listed below it)")
+                     .arg(count);
 }
 
 QString RunFailures::notReached()
@@ -29,8 +30,8 @@ QString RunFailures::stillThere()
     return QStringLiteral("is still there after the run");
 }
 
-FileObjList RunFailures::collect(const FileObjList &chosen, const QString &failedMark, const FileObjList &processed,
-                                 bool stopped)
+FileObjList RunFailures::collect(const FileObjList &chosen, const QString &failedMark,
+                                 const FileObjList &processed, bool stopped)
 {
     FileObjList rows;
     for (const FileObjPtr &item : chosen) {

@@ -14,8 +14,8 @@ public:
     // chosen: the run's chosen items with their marks, in the list's order; those marked
     // failedMark are listed. processed: what the worker handled, in its order, with its own results
     // ("Fail" for a failure). A chosen item that failed without a reason of its own gets one here.
-    static FileObjList collect(const FileObjList &chosen, const QString &failedMark, const FileObjList &processed,
-                               bool stopped);
+    static FileObjList collect(const FileObjList &chosen, const QString &failedMark,
+                               const FileObjList &processed, bool stopped);
 
     // The reason of a chosen folder that stays because of what failed inside it.
     static QString keptForEntries(qsizetype count);

@@ -275,11 +275,12 @@ void SpawnedProcessRunner::readErrors(bool final)
         m_partialError.clear();
         stopWatching(m_errorNotifier, m_errorFd);
         if (m_withheldErrors > 0)
-            platform::log(QStringLiteral("%1 wrote %2 line(s) on standard error, left out as they may name items (%3=1 "
-                                         "shows them)")
-                              .arg(m_programName)
-                              .arg(m_withheldErrors)
-                              .arg(QLatin1String(LogNames::kVariable)));
+            platform::log(
+                QStringLiteral("%1 wrote %2 line(s) on standard error, left out as they may name items (%3=1 "
+                               "shows them)")
+                    .arg(m_programName)
+                    .arg(m_withheldErrors)
+                    .arg(QLatin1String(LogNames::kVariable)));
         m_withheldErrors = 0;
     }
 }

@@ -67,7 +67,8 @@ TEST(LogWindowController, RowsShowNamePathAndResultByColumn)
 TEST(LogWindowController, EachRowSaysWhyAndEntriesStandBelowTheirFolder)
 {
     FileObjList items;
-    for (const char *path : {"/d/Photos", "/d/Photos/2019/a.jpg", "/d/Photos/2019", "/d/Photos2", "/d/Photos/b.jpg"}) {
+    for (const char *path :
+         {"/d/Photos", "/d/Photos/2019/a.jpg", "/d/Photos/2019", "/d/Photos2", "/d/Photos/b.jpg"}) {
         auto item = std::make_shared<FileObj>();
         item->setUrl(QString::fromLatin1(path));
         item->setName(QString::fromLatin1(path).section(QLatin1Char('/'), -1));
@@ -77,7 +78,8 @@ TEST(LogWindowController, EachRowSaysWhyAndEntriesStandBelowTheirFolder)
     }
     LogWindowController controller;
     controller.setDeleteErrorArr(items);
-    EXPECT_EQ(controller.objectValueForTableColumn(QStringLiteral("reason"), 1).toString(), QStringLiteral("why 1"));
+    EXPECT_EQ(controller.objectValueForTableColumn(QStringLiteral("reason"), 1).toString(),
+              QStringLiteral("why 1"));
     EXPECT_EQ(controller.rowInside(0), -1);
     EXPECT_EQ(controller.rowInside(1), 0);
     EXPECT_EQ(controller.rowInside(2), 0) << "its entry stands above it, as the run went";
@@ -140,13 +142,16 @@ TEST(LogWindowController, Preview)
     items.first()->setUrl(QStringLiteral("/home/person/Documents"));
     items.first()->setName(QStringLiteral("Documents"));
     items.first()->setFailStr(QStringLiteral("Failed"));
-    items.first()->setFailReason(QStringLiteral("was kept, as 2 items inside it could not be erased (listed below it)"));
+    items.first()->setFailReason(
+        QStringLiteral("was kept, as 2 items inside it could not be erased (listed below it)"));
     add(QStringLiteral("/home/person/Documents/shared.pdf"),
-        QStringLiteral("could not be erased: has 1 other name that was not chosen; overwriting it would empty that "
-                       "name too; left alone"));
+        QStringLiteral(
+            "could not be erased: has 1 other name that was not chosen; overwriting it would empty that "
+            "name too; left alone"));
     add(QStringLiteral("/home/person/Documents/backup.img"),
-        QStringLiteral("could not be erased: lies on btrfs without the no-copy-on-write attribute: overwriting "
-                       "writes new blocks and leaves the old ones on the device; left alone"));
+        QStringLiteral(
+            "could not be erased: lies on btrfs without the no-copy-on-write attribute: overwriting "
+            "writes new blocks and leaves the old ones on the device; left alone"));
     controller.setDeleteErrorArr(items);
     dialogtest::savePreview(controller.window(), QStringLiteral("log"));
     controller.emptyButtonAction();

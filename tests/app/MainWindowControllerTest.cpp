@@ -24,8 +24,8 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -684,8 +684,9 @@ struct RefusedScene
     QString folder, kept, nested, nestedFolder, goes, single, fine;
     QStringList names() const
     {
-        return {QStringLiteral("Quittungen-K7"), QStringLiteral("vertrag-Q3.pdf"), QStringLiteral("Belege-W2"),
-                QStringLiteral("steuer-Z9.txt"), QStringLiteral("entwurf-J4.txt"), QStringLiteral("brief-X8.txt"),
+        return {QStringLiteral("Quittungen-K7"),  QStringLiteral("vertrag-Q3.pdf"),
+                QStringLiteral("Belege-W2"),      QStringLiteral("steuer-Z9.txt"),
+                QStringLiteral("entwurf-J4.txt"), QStringLiteral("brief-X8.txt"),
                 QStringLiteral("notiz-V5.txt")};
     }
 };
@@ -695,9 +696,11 @@ RefusedScene makeRefusedScene(const QTemporaryDir &files, const QTemporaryDir &o
     RefusedScene scene;
     const auto at = [&files](const QString &relative) { return files.filePath(relative); };
     scene.folder = at(QStringLiteral("Quittungen-K7"));
-    scene.kept = testsupport::writeFileAt(at(QStringLiteral("Quittungen-K7/vertrag-Q3.pdf")), QByteArray(4000, 'v'));
+    scene.kept =
+        testsupport::writeFileAt(at(QStringLiteral("Quittungen-K7/vertrag-Q3.pdf")), QByteArray(4000, 'v'));
     scene.nestedFolder = at(QStringLiteral("Quittungen-K7/Belege-W2"));
-    scene.nested = testsupport::writeFileAt(at(QStringLiteral("Quittungen-K7/Belege-W2/steuer-Z9.txt")), "steuer");
+    scene.nested =
+        testsupport::writeFileAt(at(QStringLiteral("Quittungen-K7/Belege-W2/steuer-Z9.txt")), "steuer");
     scene.goes = testsupport::writeFileAt(at(QStringLiteral("Quittungen-K7/entwurf-J4.txt")), "entwurf");
     scene.single = testsupport::writeFileAt(at(QStringLiteral("brief-X8.txt")), "brief");
     scene.fine = testsupport::writeFileAt(at(QStringLiteral("notiz-V5.txt")), "notiz");

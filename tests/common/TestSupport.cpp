@@ -80,7 +80,8 @@ QByteArray StandardErrorCapture::text() const
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-LogNamesOn::LogNamesOn() : m_previous(qgetenv("NULLWELL_LOG_NAMES")), m_wasSet(qEnvironmentVariableIsSet("NULLWELL_LOG_NAMES"))
+LogNamesOn::LogNamesOn()
+    : m_previous(qgetenv("NULLWELL_LOG_NAMES")), m_wasSet(qEnvironmentVariableIsSet("NULLWELL_LOG_NAMES"))
 {
     qputenv("NULLWELL_LOG_NAMES", "1");
 }

@@ -360,7 +360,8 @@ TEST_F(WorkerTest, OneChildAnswersEveryFileAndAFailureInTheMiddleMarksExactlyTha
     EXPECT_EQ(synced[1]->failStr(), QStringLiteral("Success"));
     EXPECT_EQ(m_delegate.events, (QStringList{"d", "e", "fail"}));
     EXPECT_TRUE(log.contains(QStringLiteral("srm ended with status 1")));
-    EXPECT_TRUE(second.runFailReason().startsWith(QStringLiteral("the overwrite tool reported an error at its end")))
+    EXPECT_TRUE(
+        second.runFailReason().startsWith(QStringLiteral("the overwrite tool reported an error at its end")))
         << "no item to show it on: the run carries it";
     EXPECT_TRUE(worker.runFailReason().isEmpty()) << "the first run's failures all belong to items";
 }
@@ -1435,10 +1436,10 @@ TEST_F(WorkerTest, WithoutNamesTheLogNumbersTheItemsAndKeepsTheToolsLinesOut)
     for (const char *name : {"stubborn-K2", "refused-P4", "empty-L7", "fine-M9"})
         EXPECT_FALSE(all.contains(QString::fromLatin1(name))) << name << " in:\n" << all.toStdString();
     EXPECT_FALSE(all.contains(m_files.path()));
-    for (const QString &line : {QStringLiteral("-------::item 1"), QStringLiteral("-------::item 4"),
-                                QStringLiteral("srm could not erase item 1: status 1"),
-                                QStringLiteral("item 2: Permission denied; left alone"),
-                                QStringLiteral("rm file sec item 3")})
+    for (const QString &line :
+         {QStringLiteral("-------::item 1"), QStringLiteral("-------::item 4"),
+          QStringLiteral("srm could not erase item 1: status 1"),
+          QStringLiteral("item 2: Permission denied; left alone"), QStringLiteral("rm file sec item 3")})
         EXPECT_TRUE(log.lines().contains(line)) << line.toStdString() << " not in:\n" << all.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("wrote 2 line(s) on standard error, left out")))
         << all.toStdString();

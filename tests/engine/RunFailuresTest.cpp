@@ -25,25 +25,34 @@ FileObjPtr record(const QString &path, const QString &result, bool isDir = false
 // failed on its own, one that went.
 TEST(RunFailures, EachFailedChosenItemComesWithWhatFailedInsideItAndNothingElse)
 {
-    const FileObjPtr photos = record(QStringLiteral("/d/Photos"), kFailed, true, QStringLiteral("still holds entries"));
-    const FileObjPtr photos2 = record(QStringLiteral("/d/Photos2"), kFailed, true, QStringLiteral("still holds entries"));
-    const FileObjPtr letter = record(QStringLiteral("/d/letter"), kFailed, false, QStringLiteral("could not be erased: x"));
+    const FileObjPtr photos =
+        record(QStringLiteral("/d/Photos"), kFailed, true, QStringLiteral("still holds entries"));
+    const FileObjPtr photos2 =
+        record(QStringLiteral("/d/Photos2"), kFailed, true, QStringLiteral("still holds entries"));
+    const FileObjPtr letter =
+        record(QStringLiteral("/d/letter"), kFailed, false, QStringLiteral("could not be erased: x"));
     const FileObjPtr gone = record(QStringLiteral("/d/gone"), QStringLiteral("Erased"));
-    const FileObjPtr a = record(QStringLiteral("/d/Photos/a"), QStringLiteral("Fail"), false, QStringLiteral("why a"));
+    const FileObjPtr a =
+        record(QStringLiteral("/d/Photos/a"), QStringLiteral("Fail"), false, QStringLiteral("why a"));
     const FileObjPtr b = record(QStringLiteral("/d/Photos/b"), QStringLiteral("Success"));
-    const FileObjPtr c = record(QStringLiteral("/d/Photos/sub/c"), QStringLiteral("Fail"), false, QStringLiteral("why c"));
-    const FileObjPtr sub = record(QStringLiteral("/d/Photos/sub"), QStringLiteral("Fail"), true, QStringLiteral("holds"));
-    const FileObjPtr other = record(QStringLiteral("/d/Photos2/x"), QStringLiteral("Fail"), false, QStringLiteral("why x"));
+    const FileObjPtr c =
+        record(QStringLiteral("/d/Photos/sub/c"), QStringLiteral("Fail"), false, QStringLiteral("why c"));
+    const FileObjPtr sub =
+        record(QStringLiteral("/d/Photos/sub"), QStringLiteral("Fail"), true, QStringLiteral("holds"));
+    const FileObjPtr other =
+        record(QStringLiteral("/d/Photos2/x"), QStringLiteral("Fail"), false, QStringLiteral("why x"));
     const FileObjList processed{a, b, c, sub, photos, other, photos2, letter, gone};
 
     const FileObjList rows = RunFailures::collect({photos, photos2, letter, gone}, kFailed, processed, false);
-    EXPECT_EQ(testsupport::urlsOf(rows), (QStringList{"/d/Photos", "/d/Photos/a", "/d/Photos/sub/c", "/d/Photos/sub",
-                                                      "/d/Photos2", "/d/Photos2/x", "/d/letter"}));
+    EXPECT_EQ(testsupport::urlsOf(rows),
+              (QStringList{"/d/Photos", "/d/Photos/a", "/d/Photos/sub/c", "/d/Photos/sub", "/d/Photos2",
+                           "/d/Photos2/x", "/d/letter"}));
     EXPECT_EQ(photos->failReason(), RunFailures::keptForEntries(3));
     EXPECT_EQ(photos2->failReason(), RunFailures::keptForEntries(1));
     EXPECT_EQ(RunFailures::keptForEntries(1),
               QStringLiteral("was kept, as 1 item inside it could not be erased (listed below it)"));
-    EXPECT_EQ(letter->failReason(), QStringLiteral("could not be erased: x")) << "the worker's own reason stays";
+    EXPECT_EQ(letter->failReason(), QStringLiteral("could not be erased: x"))
+        << "the worker's own reason stays";
     EXPECT_EQ(a->failReason(), QStringLiteral("why a"));
 }
 

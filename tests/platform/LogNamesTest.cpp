@@ -38,7 +38,8 @@ TEST(LogNames, ATextIsWithheldWhenItHoldsAnyNameOfThePathAsAWord)
                              "Steuer 2024.pdf is kept", "kept (Steuer 2024.pdf)"})
         EXPECT_EQ(LogNames::text(QString::fromUtf8(text), kPath), withheld) << text;
     // A name inside a longer word is not that name.
-    for (const char *text : {"cannot open for writing: Permission denied", "annual", "has 1 other name", "homely"})
+    for (const char *text :
+         {"cannot open for writing: Permission denied", "annual", "has 1 other name", "homely"})
         EXPECT_EQ(LogNames::text(QString::fromUtf8(text), kPath), QString::fromUtf8(text)) << text;
     // A name that does not start or end with a letter counts wherever it stands.
     EXPECT_EQ(LogNames::text(QStringLiteral("x.hidden: kept"), QStringLiteral("/tmp/.hidden")), withheld);
