@@ -5,10 +5,13 @@
 #include "FileListModel.h"
 #include "Panels.h"
 #include "RemoveFileAndFolder.h"
+#include "RunFailures.h"
 #include "ShredProgressWindowController.h"
 #include "WorkListBuilder.h"
 #include "platform/Log.h"
+#include "platform/LogNames.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QThread>
 #include <QTimer>
@@ -82,6 +85,7 @@ void EraseRun::eumeAllArrWithFileObj(const FileObjPtr &folder, FileObjList &work
 
 void EraseRun::startWorker(const FileObjList &workList)
 {
+    m_workList = workList;
     m_removeFileAndFolder = std::make_unique<RemoveFileAndFolder>();
     m_removeFileAndFolder->setDelegate(this);
     m_removeFileAndFolder->benginToTraskWithArr(workList);
@@ -106,7 +110,8 @@ void EraseRun::haveFailEraser()
 
 void EraseRun::removeObjEnd(const FileObjList &deleteErrorArr)
 {
-    Q_UNUSED(deleteErrorArr);
+    // Where each item inside a chosen folder failed, and why: the failed-files log shows them.
+    m_processed = deleteErrorArr;
     showEndShred();
 }
 
@@ -182,6 +187,10 @@ FileObjList EraseRun::markResults()
         if (m_isFailedEraser || m_isCancel || anyLeft) {
             if (m_isCancel)
                 m_shredProgessWC->failedNodeLable()->setText(tr("The operation was canceled by the user."));
+            else if (!anyLeft && m_removeFileAndFolder && !m_removeFileAndFolder->runFailReason().isEmpty())
+                // No item to list: the pane itself says what went wrong.
+                m_shredProgessWC->failedNodeLable()->setText(
+                    tr("Every item is gone, but %1.").arg(m_removeFileAndFolder->runFailReason()));
             m_shredProgessWC->showFailView();
         } else {
             platform::log(QStringLiteral("---------1------------"));
@@ -195,10 +204,22 @@ FileObjList EraseRun::markResults()
 void EraseRun::record()
 {
     m_deleteErrorArr.append(m_marked);
+    m_failedItems = RunFailures::collect(m_marked, kFailedMark, m_processed, m_isCancel);
     m_marked.clear();
+    m_processed.clear();
+    // Numbered as the worker numbers them in its lines: by their place in the work list (0 for an
+    // item a run stopped while listing never reached).
+    QHash<const FileObj *, qsizetype> numbers;
+    for (const FileObjPtr &item : m_deleteErrorArr)
+        numbers.insert(item.get(), 0);
+    for (qsizetype i = 0; i < m_workList.size(); ++i) {
+        if (const auto found = numbers.find(m_workList.at(i).get()); found != numbers.end())
+            *found = i + 1;
+    }
     QStringList results;
     for (const FileObjPtr &item : m_deleteErrorArr)
-        results.append(item->url() + QStringLiteral(" = ") + item->failStr());
+        results.append(LogNames::item(numbers.value(item.get()), item->url()) + QStringLiteral(" = ") +
+                       item->failStr());
     platform::log(QStringLiteral("----(%1)").arg(results.join(QStringLiteral(", "))));
     // The items recorded at the start are the ones just marked: their rows take the marks.
     if (!m_started)

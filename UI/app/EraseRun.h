@@ -65,7 +65,14 @@ public:
 
     // The run's items with their marks, once it has ended.
     const FileObjList &deleteErrorArr() const { return m_deleteErrorArr; }
-    void clearResults() { m_deleteErrorArr.clear(); }
+    // What the failed-files log shows once the run has ended: each chosen item that failed, with
+    // its reason, followed by what failed inside it.
+    const FileObjList &failedItems() const { return m_failedItems; }
+    void clearResults()
+    {
+        m_deleteErrorArr.clear();
+        m_failedItems.clear();
+    }
     bool isCancelled() const { return m_isCancel; }
     bool isFailedEraser() const { return m_isFailedEraser; }
     ShredProgressWindowController *progressWindow() const { return m_shredProgessWC.get(); }
@@ -100,6 +107,9 @@ private:
     DoDataBase::StartedRun m_history;
     FileObjList m_marked;
     FileObjList m_deleteErrorArr;
+    FileObjList m_workList;
+    FileObjList m_processed; // the worker's, from its end call to the marks
+    FileObjList m_failedItems;
     bool m_isCancel = false;
     bool m_isFailedEraser = false;
 

@@ -3,6 +3,7 @@
 #include "RootFolder.h"
 #include "SolidStateCache.h"
 #include "platform/Log.h"
+#include "platform/LogNames.h"
 #include "platform/NativePath.h"
 
 #include <QFileIconProvider>
@@ -185,7 +186,7 @@ void FileListAdder::logVolumeOf(const QString &path)
     const QStorageInfo storage(path);
     const QString type = fileSystemTypeForPath(path);
     platform::logf("Result:%i Volume: %s, Removable:%i, W:%i, Unmountable:%i, Desc:%s, type:%s",
-                   int(!type.isEmpty()), qUtf8Printable(path), 0, int(!storage.isReadOnly()),
+                   int(!type.isEmpty()), qUtf8Printable(LogNames::path(path)), 0, int(!storage.isReadOnly()),
                    int(storage.isValid() && storage.rootPath() != QStringLiteral("/")),
                    qUtf8Printable(storage.displayName()), qUtf8Printable(type));
 }

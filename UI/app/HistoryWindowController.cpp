@@ -2,6 +2,7 @@
 
 #include "ApplicationModal.h"
 #include "CustemImageButton.h"
+#include "DoDataBase.h"
 #include "HistoryDeleteTextFieldCell.h"
 #include "HistoryHtmlWriter.h"
 #include "HistoryOutlineModel.h"
@@ -19,6 +20,7 @@
 #include "VQCustomOutlineView.h"
 #include "WindowPaneBuilder.h"
 #include "platform/Log.h"
+#include "platform/LogNames.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -57,7 +59,10 @@ QString describeItem(const QVariant &item)
     const QVariantMap record = item.toMap();
     QStringList pairs;
     for (auto value = record.cbegin(); value != record.cend(); ++value)
-        pairs << QStringLiteral("\"%1\" = %2").arg(value.key(), value.value().toString());
+        pairs << QStringLiteral("\"%1\" = %2")
+                     .arg(value.key(), value.key() == DoDataBase::kItemsKey
+                                           ? LogNames::path(value.value().toString())
+                                           : value.value().toString());
     return QLatin1Char('{') + pairs.join(QLatin1String("; ")) + QLatin1Char('}');
 }
 

@@ -9,7 +9,10 @@
 #include "TitleBarDressing.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableWidget>
+
+#include <vector>
 
 namespace {
 
@@ -25,21 +28,24 @@ LogWindowController::~LogWindowController() = default;
 
 const QStringList &LogWindowController::columnIdentifiers()
 {
-    static const QStringList identifiers{QStringLiteral("name"), QStringLiteral("path"), QStringLiteral("fail")};
+    static const QStringList identifiers{QStringLiteral("name"), QStringLiteral("path"),
+                                         QStringLiteral("fail"), QStringLiteral("reason")};
     return identifiers;
 }
 
 QTableWidget *LogWindowController::makeLogList(QWidget *parent)
 {
     auto *table = new QTableWidget(0, int(columnIdentifiers().size()), parent);
-    table->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Path"), QStringLiteral("Result")});
+    table->setHorizontalHeaderLabels(
+        {QStringLiteral("Name"), QStringLiteral("Path"), QStringLiteral("Result"), QStringLiteral("Reason")});
     table->verticalHeader()->hide();
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setAlternatingRowColors(true);
     table->setShowGrid(false);
-    table->setWordWrap(false);
+    // A reason is a sentence: it wraps within its row, which grows to hold it.
+    table->setWordWrap(true);
     table->setTextElideMode(Qt::ElideMiddle);
     // Tab reaches the list and leaves it again; the arrows move between its rows.
     table->setTabKeyNavigation(false);
@@ -47,16 +53,26 @@ QTableWidget *LogWindowController::makeLogList(QWidget *parent)
     table->horizontalHeader()->setHighlightSections(false);
     table->horizontalHeader()->setSectionsClickable(false);
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    table->setColumnWidth(0, 200);
-    table->setColumnWidth(1, 380);
+    table->setColumnWidth(0, 170);
+    table->setColumnWidth(1, 250);
+    table->setColumnWidth(2, 64);
+    // The rows are measured as they are filled, before the window is first laid out: the reason
+    // column gets the width it will have, not the one stretching gives it only once shown.
+    table->setColumnWidth(3, kWidth - 20 - 2 - 170 - 250 - 64 -
+                                 table->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     table->horizontalHeader()->setStretchLastSection(true);
+    QObject::connect(table->horizontalHeader(), &QHeaderView::sectionResized, table,
+                     [table] { table->resizeRowsToContents(); });
     table->setFont(theme::helveticaLight(12));
-    table->setStyleSheet(QStringLiteral("QTableWidget { border: 1px solid %1; background: %2; alternate-background-color: %3; }"
-                                        "QHeaderView::section { background: %4; border: none; border-bottom: 1px solid %1;"
-                                        " padding-left: 6px; height: 24px; color: %5; }")
-                             .arg(theme::dialogHairline().name(), theme::dialogSurface().name(),
-                                  theme::logRowAlternate().name(), theme::logHeaderFill().name(),
-                                  theme::dialogBodyText().name()));
+    table->setStyleSheet(
+        QStringLiteral(
+            "QTableWidget { border: 1px solid %1; background: %2; alternate-background-color: %3; }"
+            "QTableWidget::item { padding: 3px 0px; }"
+            "QHeaderView::section { background: %4; border: none; border-bottom: 1px solid %1;"
+            " padding-left: 6px; height: 24px; color: %5; }")
+            .arg(theme::dialogHairline().name(), theme::dialogSurface().name(),
+                 theme::logRowAlternate().name(), theme::logHeaderFill().name(),
+                 theme::dialogBodyText().name()));
     return table;
 }
 
@@ -136,6 +152,8 @@ QVariant LogWindowController::objectValueForTableColumn(const QString &column, i
         return item.url();
     if (column == QLatin1String("fail"))
         return item.failStr();
+    if (column == QLatin1String("reason"))
+        return item.failReason();
     return QVariant();
 }
 
@@ -146,6 +164,23 @@ QIcon LogWindowController::iconForTableColumn(const QString &column, int row) co
     return m_deleteErrorArr.at(row)->icon();
 }
 
+int LogWindowController::rowInside(int row) const
+{
+    if (row < 0 || row >= m_deleteErrorArr.size() || !m_deleteErrorArr.at(row))
+        return -1;
+    const QString path = m_deleteErrorArr.at(row)->url();
+    for (int above = row - 1; above >= 0; --above) {
+        const FileObjPtr &item = m_deleteErrorArr.at(above);
+        if (!item)
+            continue;
+        const QString folder =
+            item->url().endsWith(QLatin1Char('/')) ? item->url() : item->url() + QLatin1Char('/');
+        if (path.size() > folder.size() && path.startsWith(folder))
+            return above;
+    }
+    return -1;
+}
+
 void LogWindowController::loadData()
 {
     if (!m_logTableView)
@@ -154,10 +189,18 @@ void LogWindowController::loadData()
     const int rows = numberOfRowsInTableView();
     m_logTableView->clearContents();
     m_logTableView->setRowCount(rows);
+    // What failed inside a listed folder stands indented below it; the path column says where.
+    std::vector<int> depths(size_t(rows), 0);
     for (int row = 0; row < rows; ++row) {
+        const int outer = rowInside(row);
+        const int depth = outer < 0 ? 0 : depths[size_t(outer)] + 1;
+        depths[size_t(row)] = depth;
         for (int column = 0; column < columns.size(); ++column) {
             const QString text = objectValueForTableColumn(columns.at(column), row).toString();
-            auto *cell = new QTableWidgetItem(iconForTableColumn(columns.at(column), row), text);
+            const bool nameColumn = columns.at(column) == QLatin1String("name");
+            auto *cell =
+                new QTableWidgetItem(iconForTableColumn(columns.at(column), row),
+                                     nameColumn && depth > 0 ? QString(depth * 3, QChar::Nbsp) + text : text);
             cell->setToolTip(text);
             cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             if (columns.at(column) == QLatin1String("fail"))
@@ -165,4 +208,5 @@ void LogWindowController::loadData()
             m_logTableView->setItem(row, column, cell);
         }
     }
+    m_logTableView->resizeRowsToContents();
 }

@@ -15,8 +15,9 @@ class LogWindowControllerDelegate;
 class QWidget;
 class TCImageWindow;
 
-// A window listing the items of the last erase run with their name, path and result, with a
-// button that empties the list and one that asks the owner to close the window.
+// A window listing the items of the last erase run with their name, path, result and the reason
+// each failed, with a button that empties the list and one that asks the owner to close the
+// window. A row whose path lies inside an earlier row's folder stands indented below it.
 class LogWindowController : public QObject
 {
     Q_OBJECT
@@ -35,11 +36,13 @@ public:
     // Shows the list's current items.
     void loadData();
 
-    // The table's data, by column identifier "name", "path" or "fail".
+    // The table's data, by column identifier "name", "path", "fail" or "reason".
     int numberOfRowsInTableView() const;
     QVariant objectValueForTableColumn(const QString &column, int row) const;
     // The icon the "name" column shows for a row; none outside the list or in other columns.
     QIcon iconForTableColumn(const QString &column, int row) const;
+    // The nearest earlier row whose folder holds this row's item; -1 for none.
+    int rowInside(int row) const;
     bool shouldSelectRow(int) const { return true; }
     bool shouldEditTableColumn(const QString &, int) const { return false; }
     bool shouldSelectTableColumn(const QString &) const { return false; }

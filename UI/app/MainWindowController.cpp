@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 #include <cstdio>
@@ -640,7 +641,13 @@ void MainWindowController::doEraserButtonClick()
         m_eraseRun.release()->deleteLater();
     m_eraseRun = std::make_unique<EraseRun>(m_fileList, m_window.get());
     connect(m_eraseRun.get(), &EraseRun::ended, this, [this] { eraseRunEnded(); });
-    connect(m_eraseRun.get(), &EraseRun::historyRequested, this, [this] { showLogWindow(); });
+    connect(m_eraseRun.get(), &EraseRun::historyRequested, this, [this] {
+        showLogWindow();
+        // Once the progress window's loop has ended: the failed items open above the history.
+        if (m_eraseRun && !m_eraseRun->failedItems().isEmpty())
+            QMetaObject::invokeMethod(
+                this, [this] { showFailedItems(); }, Qt::QueuedConnection);
+    });
     m_eraseRun->openProgressWindow();
 }
 
@@ -654,6 +661,31 @@ void MainWindowController::eraseRunEnded()
         m_listTableView->setHidden(true);
         m_addNodeView->setHidden(false);
     }
+}
+
+LogWindowController *MainWindowController::logWindowC() const
+{
+    return m_logWindowC;
+}
+
+void MainWindowController::showFailedItems()
+{
+    if (!m_eraseRun)
+        return;
+    if (!m_logWindowC) {
+        m_logWindowC = new LogWindowController(this);
+        m_logWindowC->setDelegate(this);
+    }
+    m_logWindowC->setDeleteErrorArr(m_eraseRun->failedItems());
+    TCImageWindow *log = m_logWindowC->window();
+    m_logWindowC->loadData();
+    // Above the main window, whichever window the desktop last made active.
+    log->winId();
+    m_window->winId();
+    if (QWindow *handle = log->windowHandle())
+        handle->setTransientParent(m_window->windowHandle());
+    log->move(m_window->geometry().center() - log->rect().center());
+    ApplicationModal::runModalForWindow(log);
 }
 
 void MainWindowController::emptyEndArr()

@@ -134,6 +134,10 @@ public:
     void doEraserButtonClick();
     // The run of the last press of the erase button; null before the first.
     EraseRun *eraseRun() const { return m_eraseRun.get(); }
+    // The failed-files log of the last run, above the window: each failed item with its reason.
+    // A failure pane's "View Log" opens it above the history.
+    void showFailedItems();
+    LogWindowController *logWindowC() const;
     void emptyEndArr() override;
     void closeLogWindow() override;
     void cliearLosButtonAction();

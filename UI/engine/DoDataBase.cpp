@@ -6,6 +6,7 @@
 #include "base/ErrorText.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
+#include "platform/LogNames.h"
 
 #include <QDebug>
 
@@ -656,7 +657,12 @@ void DoDataBase::TestDataBase()
 {
     QString text;
     const History history = getAllData();
-    for (const QString &key : history.keys())
-        QDebug(&text).nospace() << key << ": " << history.value(key) << "\n";
+    for (const QString &key : history.keys()) {
+        // The records name every erased item.
+        if (LogNames::allowed())
+            QDebug(&text).nospace() << key << ": " << history.value(key) << "\n";
+        else
+            QDebug(&text).nospace() << key << ": " << history.value(key).size() << " records\n";
+    }
     platform::log(text);
 }

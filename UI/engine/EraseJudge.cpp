@@ -23,8 +23,9 @@ EraseJudge::Decision act(EraseJudge::Action action, const EraseJudge::Facts &fac
     return decision;
 }
 
-// A refusal recorded with the list begins with the path; the person reads it beside the name.
-QString withoutPath(const QString &path, const QString &text)
+} // namespace
+
+QString EraseJudge::withoutPath(const QString &path, const QString &text)
 {
     if (text.startsWith(path + QStringLiteral(": ")))
         return text.mid(path.size() + 2);
@@ -32,8 +33,6 @@ QString withoutPath(const QString &path, const QString &text)
         return text.mid(path.size() + 1);
     return text;
 }
-
-} // namespace
 
 EraseJudge::Decision EraseJudge::decide(const Listing &item, const Facts &facts, Position position)
 {

@@ -89,6 +89,9 @@ public:
     };
 
     static Decision decide(const Listing &item, const Facts &facts, Position position);
+    // A reason that begins with the item's path, as recorded with the list or given by the tool,
+    // without it: the person reads it beside the name.
+    static QString withoutPath(const QString &path, const QString &text);
 
 private:
     static Decision inTurn(const Listing &item, const Facts &facts);

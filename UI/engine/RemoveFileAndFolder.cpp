@@ -9,6 +9,7 @@
 #include "base/EraseMethods.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
+#include "platform/LogNames.h"
 #include "platform/NativePath.h"
 #include "platform/UserDefaults.h"
 
@@ -77,11 +78,13 @@ void RemoveFileAndFolder::setDelegate(const std::shared_ptr<RemoveFileAndFolderD
 void RemoveFileAndFolder::benginToTraskWithArr(const FileObjList &arr)
 {
     m_deleteErrorArr.clear();
+    m_runFailReason.clear();
     m_allFilesArr = arr;
     m_isCancel = false;
     m_settling = false;
     m_eraserTimes = getEraserTimes();
     m_handed.clear();
+    m_positions.clear();
     m_linkedNames.clear();
     m_linkedNamesKnown = false;
     ++m_run;
@@ -105,7 +108,7 @@ void RemoveFileAndFolder::benginToTraskWithArr(const FileObjList &arr)
 
 void RemoveFileAndFolder::announceCurrentItem()
 {
-    platform::log(QStringLiteral("-------::") + m_allFilesArr.at(m_idx)->url());
+    platform::log(QStringLiteral("-------::") + LogNames::item(m_idx + 1, m_allFilesArr.at(m_idx)->url()));
 }
 
 bool RemoveFileAndFolder::runTaskWithPath()
@@ -224,12 +227,13 @@ EraseJudge::Facts RemoveFileAndFolder::examine(qsizetype index, AnchoredPath &an
 void RemoveFileAndFolder::refuse(const FileObjPtr &item, const EraseJudge::Decision &decision)
 {
     const QString path = item->url();
-    QString logLine = path + QStringLiteral(": ") + decision.reason;
-    if (decision.ground == EraseJudge::Ground::Listing)
-        logLine = item->refusal();
+    LogLine line{QString(), QStringLiteral(": ") + decision.reason};
+    // The list's own words, which begin with the path.
+    if (decision.ground == EraseJudge::Ground::Listing && item->refusal().startsWith(path))
+        line.after = item->refusal().mid(path.size());
     else if (decision.ground == EraseJudge::Ground::NotRemovable)
-        logLine = QStringLiteral("--没有权限--------") + logLine;
-    failItem(item, decision.reason, logLine);
+        line.before = QStringLiteral("--没有权限--------");
+    failItem(item, decision.reason, line);
 }
 
 void RemoveFileAndFolder::removeEntryInTurn(const FileObjPtr &item, AnchoredPath &anchored, const struct stat &info)
@@ -238,10 +242,11 @@ void RemoveFileAndFolder::removeEntryInTurn(const FileObjPtr &item, AnchoredPath
         return;
     m_journals->touch(anchored.folderFd());
     if (anchored.removeEntry(false)) {
-        platform::log(QStringLiteral("rm file sec ") + item->url());
+        logItem(item, {QStringLiteral("rm file sec "), QString()});
         succeedItem(item);
     } else {
-        failItem(item, anchored.failureReason(), QStringLiteral("rm file fail ") + anchored.failureText());
+        failItem(item, anchored.failureReason(),
+                 {QStringLiteral("rm file fail "), QStringLiteral(": ") + anchored.failureReason()});
     }
 }
 
@@ -260,7 +265,6 @@ void RemoveFileAndFolder::handToEraser(const FileObjPtr &item, std::unique_ptr<A
                                        const EraseJudge::Decision &decision)
 {
     AnchoredPath &anchored = *held;
-    const QString path = item->url();
     const QString flag = eraserFlag(item->isSSD(), m_eraserTimes);
     if (m_pEraser && !m_pEraser->hasEnded() && m_pEraser->flag() != flag) {
         // Every earlier item has its result: let that child sync and end, then come back here.
@@ -271,19 +275,20 @@ void RemoveFileAndFolder::handToEraser(const FileObjPtr &item, std::unique_ptr<A
         failItem(item,
                  QStringLiteral("cannot be opened for writing, and its permissions could not be changed (") +
                      anchored.failureReason() + QStringLiteral("); left alone"),
-                 QStringLiteral("--没有权限--------") + anchored.failureText());
+                 {QStringLiteral("--没有权限--------"), QStringLiteral(": ") + anchored.failureReason()});
         return;
     }
-    m_filePathStr = path;
+    m_filePathStr = item->url();
     m_journals->touch(anchored.folderFd());
     if (!ensureBatch(flag)) {
-        failItem(item, QStringLiteral("could not be handed to the overwrite tool, which did not start; left alone"),
-                 QStringLiteral("srm could not be started for ") + path);
+        failItem(item,
+                 QStringLiteral("could not be handed to the overwrite tool, which did not start; left alone"),
+                 {QStringLiteral("srm could not be started for "), QString()});
         return;
     }
     if (!sendToEraser(m_idx, std::move(held), decision)) {
         failItem(item, QStringLiteral("could not be handed to the overwrite tool; left alone"),
-                 QStringLiteral("srm could not be handed ") + path);
+                 {QStringLiteral("srm could not be handed "), QString()});
         return;
     }
     lookAhead();
@@ -367,7 +372,7 @@ quint64 RemoveFileAndFolder::chosenNames(qsizetype index, const struct stat &inf
 void RemoveFileAndFolder::takeAnswer()
 {
     const FileObjPtr item = m_allFilesArr.at(m_handed.front().listIndex);
-    const QString path = item->url();
+    const qsizetype number = m_handed.front().listIndex + 1;
     if (m_handed.front().batchIndex < m_pEraser->answeredCount()) {
         const EraserBatch::Answer &answer = m_pEraser->answer(m_handed.front().batchIndex);
         // The name is looked for in the folder the file was examined in, the one the tool was
@@ -377,13 +382,15 @@ void RemoveFileAndFolder::takeAnswer()
         m_deleteErrorArr.append(item);
         QPointer<RemoveFileAndFolder> self(this);
         if (!answer.ok)
-            markFailed(item, QStringLiteral("could not be erased: ") + answer.reason,
-                       QStringLiteral("srm could not erase ") + path + QStringLiteral(": ") + answer.reason);
+            markFailed(item, number,
+                       QStringLiteral("could not be erased: ") +
+                           EraseJudge::withoutPath(item->url(), answer.reason),
+                       {QStringLiteral("srm could not erase "), QStringLiteral(": ") + answer.reason});
         else if (anchored->isGone())
             markSucceeded(item);
         else
-            markFailed(item, QStringLiteral("is still there after the overwrite tool erased it"),
-                       path + QStringLiteral(" is still there after srm erased it"));
+            markFailed(item, number, QStringLiteral("is still there after the overwrite tool erased it"),
+                       {QString(), QStringLiteral(" is still there after srm erased it")});
         if (self)
             doneErasing();
         return;
@@ -400,8 +407,9 @@ void RemoveFileAndFolder::takeAnswer()
     if (anchored->isGone())
         markSucceeded(item);
     else
-        markFailed(item, QStringLiteral("was not erased: the overwrite tool ended before it came to it"),
-                   QStringLiteral("srm ended before it had erased ") + path);
+        markFailed(item, number,
+                   QStringLiteral("was not erased: the overwrite tool ended before it came to it"),
+                   {QStringLiteral("srm ended before it had erased "), QString()});
     if (self)
         doneErasing();
 }
@@ -479,9 +487,13 @@ void RemoveFileAndFolder::noteBatchEnd()
         allAnswered = m_pEraser->answer(i).ok;
     // Every file was answered as erased, yet the tool failed: its final sync of the folders did
     // not go through, so the run must not look clean.
-    if (allAnswered)
-        if (auto *d = delegate())
-            d->haveFailEraser();
+    if (!allAnswered)
+        return;
+    m_runFailReason = QStringLiteral("the overwrite tool reported an error at its end (status %1): what it "
+                                     "erased may not all have been written to the disk")
+                          .arg(status);
+    if (auto *d = delegate())
+        d->haveFailEraser();
 }
 
 void RemoveFileAndFolder::settleThenRemoveFolder(const FileObjPtr &item, std::unique_ptr<AnchoredPath> anchored,
@@ -506,7 +518,7 @@ void RemoveFileAndFolder::settleThenRemoveFolder(const FileObjPtr &item, std::un
         m_settling = false;
         const QString reason = watcher->result();
         if (!reason.isEmpty())
-            failItem(item, reason, item->url() + QStringLiteral(": ") + reason);
+            failItem(item, reason, {QString(), QStringLiteral(": ") + reason});
         else
             removeFolder(item, *path);
     });
@@ -530,9 +542,10 @@ void RemoveFileAndFolder::removeFolder(const FileObjPtr &item, AnchoredPath &anc
         succeedItem(item);
     else if (anchored.error() == ENOTEMPTY || anchored.error() == EEXIST)
         failItem(item, QStringLiteral("still holds entries; left in place"),
-                 item->url() + QStringLiteral(" still holds entries; left in place"));
+                 {QString(), QStringLiteral(" still holds entries; left in place")});
     else
-        failItem(item, anchored.failureReason(), anchored.failureText());
+        failItem(item, anchored.failureReason(),
+                 {QString(), QStringLiteral(": ") + anchored.failureReason()});
 }
 
 bool RemoveFileAndFolder::putOffRemoval(const FileObjPtr &item, AnchoredPath &anchored, const struct stat &info)
@@ -566,10 +579,30 @@ void RemoveFileAndFolder::removePutOffNow()
     watcher->setFuture(QtConcurrent::run([putOff = m_putOff] { putOff->removeNow(); }));
 }
 
-void RemoveFileAndFolder::markFailed(const FileObjPtr &item, const QString &reason, const QString &logLine)
+qsizetype RemoveFileAndFolder::numberInRun(const FileObjPtr &item)
 {
-    if (!logLine.isEmpty())
-        platform::log(logLine);
+    if (m_idx >= 0 && m_idx < m_allFilesArr.size() && m_allFilesArr.at(m_idx) == item)
+        return m_idx + 1;
+    // What was put off gets its result at the end of the run, in no order of its own.
+    if (m_positions.isEmpty()) {
+        m_positions.reserve(m_allFilesArr.size());
+        for (qsizetype i = 0; i < m_allFilesArr.size(); ++i)
+            m_positions.insert(m_allFilesArr.at(i).get(), i + 1);
+    }
+    return m_positions.value(item.get(), 0);
+}
+
+void RemoveFileAndFolder::logItem(const FileObjPtr &item, const LogLine &line, qsizetype number)
+{
+    const QString path = item->url();
+    platform::log(line.before + LogNames::item(number > 0 ? number : numberInRun(item), path) +
+                  LogNames::text(line.after, path));
+}
+
+void RemoveFileAndFolder::markFailed(const FileObjPtr &item, qsizetype number, const QString &reason,
+                                     const LogLine &line)
+{
+    logItem(item, line, number);
     if (m_putOff)
         m_putOff->noteFailed(item->url());
     item->setFailStr(kFail);
@@ -584,11 +617,11 @@ void RemoveFileAndFolder::markSucceeded(const FileObjPtr &item)
     item->setFailReason({});
 }
 
-void RemoveFileAndFolder::failItem(const FileObjPtr &item, const QString &reason, const QString &logLine)
+void RemoveFileAndFolder::failItem(const FileObjPtr &item, const QString &reason, const LogLine &line)
 {
     m_deleteErrorArr.append(item);
     QPointer<RemoveFileAndFolder> self(this);
-    markFailed(item, reason, logLine);
+    markFailed(item, 0, reason, line);
     if (self)
         doneErasing();
 }
@@ -664,14 +697,14 @@ void RemoveFileAndFolder::finishRun()
         QPointer<RemoveFileAndFolder> self(this);
         if (putOff)
             putOff->judge(
-                [](const FileObjPtr &item) {
-                    if (!item->isDir())
-                        platform::log(QStringLiteral("rm file sec ") + item->url());
+                [this, self](const FileObjPtr &item) {
+                    if (self && !item->isDir())
+                        logItem(item, {QStringLiteral("rm file sec "), QString()});
                     markSucceeded(item);
                 },
                 [this, self](const FileObjPtr &item, const QString &reason) {
                     if (self)
-                        markFailed(item, reason, item->url() + QStringLiteral(": ") + reason);
+                        markFailed(item, 0, reason, {QString(), QStringLiteral(": ") + reason});
                 });
         if (!self)
             return;

@@ -4,6 +4,7 @@
 #include "EraseJudge.h"
 #include "FileObj.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -83,6 +84,10 @@ public:
     // started or answered.
     void isCancel();
 
+    // Why the run failed where no item did (the tool's end, say), in plain words; empty when
+    // every failure of the run belongs to an item.
+    QString runFailReason() const { return m_runFailReason; }
+
     // The stored erasure method as a pass count, at least 1.
     int getEraserTimes() const;
     // The tool's flag string for an item.
@@ -91,7 +96,11 @@ public:
     bool checkPermissions(const QString &path);
 
     FileObjList allFilesArr() const { return m_allFilesArr; }
-    void setAllFilesArr(const FileObjList &arr) { m_allFilesArr = arr; }
+    void setAllFilesArr(const FileObjList &arr)
+    {
+        m_allFilesArr = arr;
+        m_positions.clear();
+    }
 
     RemoveFileAndFolderDelegate *delegate() const;
     // The delegate is retained when given as a shared pointer. A plain pointer is not owned; when
@@ -153,9 +162,19 @@ private:
     void announceCurrentItem();
     // Ends the run once the tool has ended: the sync off this thread, then the end call on it.
     void finishRun();
-    // Marks the item "Fail" with its reason (no path), logs the line (when there is one) and tells
-    // the delegate.
-    void markFailed(const FileObjPtr &item, const QString &reason, const QString &logLine);
+    // A log line about an item: the item goes between the two texts, named as LogNames says (its
+    // number in the run, unless names are asked for), and so does any name the second quotes.
+    struct LogLine
+    {
+        QString before;
+        QString after;
+    };
+    // The item's place in the list, counted from 1; 0 for an item not in it.
+    qsizetype numberInRun(const FileObjPtr &item);
+    // number: the item's number in the run, or 0 to look it up.
+    void logItem(const FileObjPtr &item, const LogLine &line, qsizetype number = 0);
+    // Marks the item "Fail" with its reason (no path), logs the line and tells the delegate.
+    void markFailed(const FileObjPtr &item, qsizetype number, const QString &reason, const LogLine &line);
     // Removes an emptied folder once what its emptying changed is on its way home (or home); the
     // item fails when its file system could not be settled.
     void settleThenRemoveFolder(const FileObjPtr &item, std::unique_ptr<AnchoredPath> anchored,
@@ -167,7 +186,7 @@ private:
     // Removes what was put off before the run goes on, once the tool has removed its own files.
     void removePutOffNow();
     // Ends an item handled without a child.
-    void failItem(const FileObjPtr &item, const QString &reason, const QString &logLine);
+    void failItem(const FileObjPtr &item, const QString &reason, const LogLine &line);
     void succeedItem(const FileObjPtr &item);
     static void markSucceeded(const FileObjPtr &item);
 
@@ -182,7 +201,10 @@ private:
     std::deque<Handed> m_handed;
     QString m_filePathStr;
     FileObjList m_allFilesArr;
+    // Where each item stands in the list, made when first needed for a line about an item out of turn.
+    QHash<const FileObj *, qsizetype> m_positions;
     FileObjList m_deleteErrorArr;
+    QString m_runFailReason;
     bool m_isCancel = false;
     int m_idx = 0;
     int m_eraserTimes = 1;

@@ -2,8 +2,10 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/Log.h"
+#include "platform/LogNames.h"
 #include "platform/NativePath.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -97,6 +99,7 @@ bool SpawnedProcessRunner::launch(const QString &program, const QStringList &arg
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+    m_programName = QFileInfo(program).fileName();
     pid_t pid = -1;
     const int result = ::posix_spawn(&pid, path, &actions, &attributes, argv->data(), environ);
     posix_spawnattr_destroy(&attributes);
@@ -261,17 +264,35 @@ void SpawnedProcessRunner::readErrors(bool final)
         qsizetype start = 0;
         qsizetype end = 0;
         while ((end = m_partialError.indexOf('\n', start)) >= 0) {
-            platform::log(NativePath::decode(m_partialError.mid(start, end - start)));
+            passOnError(m_partialError.mid(start, end - start));
             start = end + 1;
         }
         m_partialError.remove(0, start);
     }
     if (final) {
         if (!m_partialError.isEmpty())
-            platform::log(NativePath::decode(m_partialError));
+            passOnError(m_partialError);
         m_partialError.clear();
         stopWatching(m_errorNotifier, m_errorFd);
+        if (m_withheldErrors > 0)
+            platform::log(
+                QStringLiteral("%1 wrote %2 line(s) on standard error, left out as they may name items (%3=1 "
+                               "shows them)")
+                    .arg(m_programName)
+                    .arg(m_withheldErrors)
+                    .arg(QLatin1String(LogNames::kVariable)));
+        m_withheldErrors = 0;
     }
+}
+
+void SpawnedProcessRunner::passOnError(const QByteArray &line)
+{
+    // The tool names the paths it fails; what it fails reaches the worker, and the window, through
+    // its answers.
+    if (LogNames::allowed())
+        platform::log(NativePath::decode(line));
+    else
+        ++m_withheldErrors;
 }
 
 void SpawnedProcessRunner::stopWatching(QSocketNotifier *&notifier, base::Descriptor &fd)

@@ -18,7 +18,9 @@ class QTimer;
 // is not valid UTF-8 included, see NativePath), which QProcess cannot promise; the child reads and
 // writes the null device, or when the owner talks with it, reads a socket fed by writeInput() and
 // writes its standard output into a pipe that is read as it fills; its standard error goes to the
-// log line by line, so the reasons it gives can be found; it inherits no other descriptor.
+// log line by line when the log may name items (LogNames), since the tool names the paths it
+// fails; otherwise only how many lines it wrote is logged, at its end. It inherits no other
+// descriptor.
 //
 // A child that answers many times a second is not listened to after every line: once its lines
 // have been taken, the pipe is left alone for a few of its average gaps between lines (at most
@@ -58,8 +60,9 @@ private:
     void dropOutput();
     // Leaves the output pipe alone for a while after lines were taken (see above).
     void holdOutput(qsizetype lines);
-    // Logs each complete line the child wrote on its standard error (all of it when final).
+    // Passes on each complete line the child wrote on its standard error (all of it when final).
     void readErrors(bool final);
+    void passOnError(const QByteArray &line);
     void stopWatching(QSocketNotifier *&notifier, base::Descriptor &fd);
 
     pid_t m_pid = -1;
@@ -79,4 +82,6 @@ private:
     base::Descriptor m_errorFd;
     QSocketNotifier *m_errorNotifier = nullptr;
     QByteArray m_partialError;
+    int m_withheldErrors = 0;
+    QString m_programName;
 };

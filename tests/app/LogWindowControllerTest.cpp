@@ -62,6 +62,43 @@ TEST(LogWindowController, RowsShowNamePathAndResultByColumn)
     EXPECT_FALSE(table->item(0, 0)->flags() & Qt::ItemIsEditable);
 }
 
+// Why each item failed stands in a column of its own; what failed inside a listed folder stands
+// indented right below it, however far down it lies.
+TEST(LogWindowController, EachRowSaysWhyAndEntriesStandBelowTheirFolder)
+{
+    FileObjList items;
+    for (const char *path :
+         {"/d/Photos", "/d/Photos/2019/a.jpg", "/d/Photos/2019", "/d/Photos2", "/d/Photos/b.jpg"}) {
+        auto item = std::make_shared<FileObj>();
+        item->setUrl(QString::fromLatin1(path));
+        item->setName(QString::fromLatin1(path).section(QLatin1Char('/'), -1));
+        item->setFailStr(QStringLiteral("Fail"));
+        item->setFailReason(QStringLiteral("why %1").arg(items.size()));
+        items << item;
+    }
+    LogWindowController controller;
+    controller.setDeleteErrorArr(items);
+    EXPECT_EQ(controller.objectValueForTableColumn(QStringLiteral("reason"), 1).toString(),
+              QStringLiteral("why 1"));
+    EXPECT_EQ(controller.rowInside(0), -1);
+    EXPECT_EQ(controller.rowInside(1), 0);
+    EXPECT_EQ(controller.rowInside(2), 0) << "its entry stands above it, as the run went";
+    EXPECT_EQ(controller.rowInside(3), -1) << "a name that only begins like the folder's";
+    EXPECT_EQ(controller.rowInside(4), 0);
+    EXPECT_EQ(controller.rowInside(5), -1);
+
+    controller.window();
+    QTableWidget *table = controller.logTableView();
+    ASSERT_EQ(table->columnCount(), 4);
+    EXPECT_EQ(table->horizontalHeaderItem(3)->text(), QStringLiteral("Reason"));
+    EXPECT_EQ(table->item(4, 3)->text(), QStringLiteral("why 4"));
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("Photos"));
+    EXPECT_NE(table->item(1, 0)->text(), QStringLiteral("a.jpg"));
+    EXPECT_EQ(table->item(1, 0)->text().trimmed(), QStringLiteral("a.jpg"));
+    EXPECT_EQ(table->item(3, 0)->text(), QStringLiteral("Photos2"));
+    EXPECT_EQ(table->item(1, 0)->toolTip(), QStringLiteral("a.jpg"));
+}
+
 TEST(LogWindowController, ButtonsEmptyTheListAndAskTheOwnerToClose)
 {
     dialogtest::DialogBundle bundle;
@@ -93,7 +130,29 @@ TEST(LogWindowController, Preview)
 {
     dialogtest::DialogBundle bundle;
     LogWindowController controller;
-    controller.setDeleteErrorArr(failedItems());
+    FileObjList items = failedItems();
+    const auto add = [&items](const QString &path, const QString &reason) {
+        auto item = std::make_shared<FileObj>(*items.first());
+        item->setUrl(path);
+        item->setName(path.section(QLatin1Char('/'), -1));
+        item->setFailStr(QStringLiteral("Fail"));
+        item->setFailReason(reason);
+        items.insert(1, item);
+    };
+    items.first()->setUrl(QStringLiteral("/home/person/Documents"));
+    items.first()->setName(QStringLiteral("Documents"));
+    items.first()->setFailStr(QStringLiteral("Failed"));
+    items.first()->setFailReason(
+        QStringLiteral("was kept, as 2 items inside it could not be erased (listed below it)"));
+    add(QStringLiteral("/home/person/Documents/shared.pdf"),
+        QStringLiteral(
+            "could not be erased: has 1 other name that was not chosen; overwriting it would empty that "
+            "name too; left alone"));
+    add(QStringLiteral("/home/person/Documents/backup.img"),
+        QStringLiteral(
+            "could not be erased: lies on btrfs without the no-copy-on-write attribute: overwriting "
+            "writes new blocks and leaves the old ones on the device; left alone"));
+    controller.setDeleteErrorArr(items);
     dialogtest::savePreview(controller.window(), QStringLiteral("log"));
     controller.emptyButtonAction();
     dialogtest::savePreview(controller.window(), QStringLiteral("log-empty"));

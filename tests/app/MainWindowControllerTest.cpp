@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -728,6 +729,171 @@ TEST_F(MainWindowTest, AnItemTheToolLeavesIsMarkedFailedAndTheLastItemLeavingSho
     EXPECT_EQ(m_controller->visiblePane(), Pane::Add);
     dialogs::click(progress->failOkButton());
     EXPECT_FALSE(ApplicationModal::isRunningModal());
+}
+
+namespace {
+
+// A chosen folder whose files the shipped tool leaves alone (each has a name outside the choice),
+// one of them a level down, beside a file that goes; a chosen file with a name outside the choice;
+// a chosen file that goes. Each name is one no log line could hold by chance.
+struct RefusedScene
+{
+    QString folder, kept, nested, nestedFolder, goes, single, fine;
+    QStringList names() const
+    {
+        return {QStringLiteral("Quittungen-K7"),  QStringLiteral("vertrag-Q3.pdf"),
+                QStringLiteral("Belege-W2"),      QStringLiteral("steuer-Z9.txt"),
+                QStringLiteral("entwurf-J4.txt"), QStringLiteral("brief-X8.txt"),
+                QStringLiteral("notiz-V5.txt")};
+    }
+};
+
+RefusedScene makeRefusedScene(const QTemporaryDir &files, const QTemporaryDir &outside)
+{
+    RefusedScene scene;
+    const auto at = [&files](const QString &relative) { return files.filePath(relative); };
+    scene.folder = at(QStringLiteral("Quittungen-K7"));
+    scene.kept =
+        testsupport::writeFileAt(at(QStringLiteral("Quittungen-K7/vertrag-Q3.pdf")), QByteArray(4000, 'v'));
+    scene.nestedFolder = at(QStringLiteral("Quittungen-K7/Belege-W2"));
+    scene.nested =
+        testsupport::writeFileAt(at(QStringLiteral("Quittungen-K7/Belege-W2/steuer-Z9.txt")), "steuer");
+    scene.goes = testsupport::writeFileAt(at(QStringLiteral("Quittungen-K7/entwurf-J4.txt")), "entwurf");
+    scene.single = testsupport::writeFileAt(at(QStringLiteral("brief-X8.txt")), "brief");
+    scene.fine = testsupport::writeFileAt(at(QStringLiteral("notiz-V5.txt")), "notiz");
+    int n = 0;
+    for (const QString &shared : {scene.kept, scene.nested, scene.single})
+        ::link(QFile::encodeName(shared).constData(),
+               QFile::encodeName(outside.filePath(QStringLiteral("other%1").arg(n++))).constData());
+    return scene;
+}
+
+// The failed-files log the result pane led to, as the person reads it: each row's cells by the
+// texts of the table's headers.
+QList<QMap<QString, QString>> logRows(QWidget *window)
+{
+    QList<QMap<QString, QString>> rows;
+    const auto tables = window ? window->findChildren<QTableWidget *>() : QList<QTableWidget *>();
+    if (tables.size() != 1)
+        return rows;
+    const QTableWidget *table = tables.first();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QMap<QString, QString> cells;
+        for (int column = 0; column < table->columnCount(); ++column)
+            cells.insert(table->horizontalHeaderItem(column)->text(),
+                         table->item(row, column) ? table->item(row, column)->text().trimmed() : QString());
+        rows << cells;
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, TheFailurePaneLeadsToEachFailedItemWithItsReasonAndTheHistoryStaysReachable)
+{
+    m_bundle.installBuiltTool();
+    QTemporaryDir outside;
+    const RefusedScene scene = makeRefusedScene(m_files, outside);
+    m_controller->viewDragAction({scene.folder, scene.single, scene.fine});
+    ASSERT_TRUE(eraseSelected());
+    ShredProgressWindowController *progress = progressWindow();
+    ASSERT_TRUE(dialogs::shown(progress->failBlowView()));
+    EXPECT_FALSE(QFileInfo::exists(scene.goes));
+    EXPECT_FALSE(QFileInfo::exists(scene.fine));
+
+    dialogs::click(progress->failViewLogButton());
+    EXPECT_EQ(m_controller->visiblePane(), Pane::History) << "the history is shown as before";
+    ASSERT_TRUE(waitUntil([&] { return m_modal.lastWindow != progress->window(); }, 2000))
+        << "the failed items open above it";
+    const QList<QMap<QString, QString>> rows = logRows(m_modal.lastWindow);
+    QStringList paths;
+    for (const auto &row : rows)
+        paths << row.value(QStringLiteral("Path"));
+    // Each chosen item that failed, followed by what failed inside it (in the order the folder
+    // gave its entries, each folder after its contents); what went is not there.
+    ASSERT_EQ(paths.size(), 5) << paths.join('\n').toStdString();
+    EXPECT_EQ(paths.first(), scene.folder);
+    EXPECT_EQ(paths.last(), scene.single);
+    EXPECT_EQ(QSet<QString>(paths.begin() + 1, paths.end() - 1),
+              (QSet<QString>{scene.kept, scene.nested, scene.nestedFolder}));
+    EXPECT_LT(paths.indexOf(scene.nested), paths.indexOf(scene.nestedFolder));
+    const QString otherName = QStringLiteral("could not be erased: has 1 other name that was not chosen");
+    for (const QString &path : {scene.kept, scene.nested, scene.single}) {
+        const QString reason = rows[paths.indexOf(path)].value(QStringLiteral("Reason"));
+        EXPECT_TRUE(reason.startsWith(otherName)) << reason.toStdString();
+        EXPECT_FALSE(reason.contains(QLatin1Char('/'))) << "the path is in its own column";
+    }
+    EXPECT_EQ(rows[0].value(QStringLiteral("Reason")),
+              QStringLiteral("was kept, as 3 items inside it could not be erased (listed below it)"));
+    EXPECT_EQ(rows[paths.indexOf(scene.nestedFolder)].value(QStringLiteral("Reason")),
+              QStringLiteral("still holds entries; left in place"));
+    EXPECT_EQ(rows[0].value(QStringLiteral("Result")), QStringLiteral("Failed"));
+    EXPECT_EQ(rows[4].value(QStringLiteral("Result")), QStringLiteral("Failed"));
+
+    dialogs::savePreview(m_modal.lastWindow, QStringLiteral("log-after-run"));
+
+    // Closing it leaves the history in view; the history itself keeps its stored texts.
+    m_controller->closeLogWindow();
+    EXPECT_FALSE(m_modal.lastWindow->isVisible());
+    EXPECT_EQ(m_controller->visiblePane(), Pane::History);
+    const DoDataBase::RecordList records = DoDataBase::returnDoDataBase()->getAllData().last();
+    ASSERT_EQ(records.size(), 4);
+    EXPECT_EQ(records[1].value(DoDataBase::kResultKey).toString(), QStringLiteral("Failed"));
+    EXPECT_EQ(records[3].value(DoDataBase::kResultKey).toString(), QStringLiteral("Erased"));
+}
+
+TEST_F(MainWindowTest, StandardErrorNamesNoItemTheRunWasGiven)
+{
+    // Started from a desktop, this stream lands in the session log or the journal.
+    m_bundle.installBuiltTool();
+    QTemporaryDir outside;
+    const RefusedScene scene = makeRefusedScene(m_files, outside);
+    QByteArray written;
+    {
+        testsupport::StandardErrorCapture standardError;
+        // Both roads in: the open panel and a drop.
+        m_panels.answer.ok = true;
+        m_panels.answer.paths = {scene.single};
+        m_controller->addFileButtonAction();
+        m_controller->viewDragAction({scene.folder, scene.fine});
+        ASSERT_TRUE(eraseSelected());
+        dialogs::click(progressWindow()->failViewLogButton());
+        waitUntil([this] { return m_modal.lastWindow != progressWindow()->window(); }, 2000);
+        m_controller->closeLogWindow();
+        written = standardError.text();
+    }
+    const QString text = QString::fromUtf8(written);
+    for (const QString &name : scene.names())
+        EXPECT_FALSE(text.contains(name)) << name.toStdString() << " in:\n" << written.toStdString();
+    EXPECT_FALSE(text.contains(m_files.path()));
+    // The run's markers stay, each item named by its number in the run.
+    EXPECT_TRUE(text.contains(QStringLiteral("-------::item 1\n"))) << written.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("----(item "))) << written.toStdString();
+
+    // Asked for, the names come back for debugging.
+    testsupport::LogNamesOn names;
+    testsupport::StandardErrorCapture standardError;
+    const QString again = makeFile(QStringLiteral("wieder-R6.txt"));
+    m_controller->viewDragAction({again});
+    ASSERT_TRUE(eraseSelected());
+    EXPECT_TRUE(QString::fromUtf8(standardError.text()).contains(QStringLiteral("-------::") + again));
+}
+
+TEST_F(MainWindowTest, WhenEveryItemIsGoneButTheToolFailedAtItsEndTheFailurePaneSaysWhat)
+{
+    m_bundle.installTool(QStringLiteral("rm -f -- \"$2\"\n"), "exit 1");
+    const QString gone = makeFile(QStringLiteral("gone.txt"));
+    m_controller->viewDragAction({gone});
+    ASSERT_TRUE(eraseSelected());
+    ShredProgressWindowController *progress = progressWindow();
+    EXPECT_TRUE(dialogs::shown(progress->failBlowView()));
+    EXPECT_FALSE(QFileInfo::exists(gone));
+    EXPECT_EQ(run()->deleteErrorArr()[0]->failStr(), QStringLiteral("Erased"));
+    EXPECT_TRUE(run()->failedItems().isEmpty());
+    EXPECT_TRUE(progress->failedNodeLable()->text().startsWith(
+        QStringLiteral("Every item is gone, but the overwrite tool reported an error at its end (status 1)")))
+        << progress->failedNodeLable()->text().toStdString();
+    dialogs::savePreview(progress->window(), QStringLiteral("progress-failed-at-end"));
 }
 
 TEST_F(MainWindowTest, StopEndsTheRunWithTheCancelTextAndStillRecordsIt)

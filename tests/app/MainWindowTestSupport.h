@@ -54,10 +54,11 @@ public:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    void installTool(const QString &body) const
+    // atEnd runs once the input has ended; its status is the tool's.
+    void installTool(const QString &body, const QByteArray &atEnd = {}) const
     {
         const QString path =
-            m_bundle.writeResource(QStringLiteral("srm"), testsupport::standInTool(body.toUtf8()));
+            m_bundle.writeResource(QStringLiteral("srm"), testsupport::standInTool(body.toUtf8(), {}, atEnd));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 

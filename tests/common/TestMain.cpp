@@ -18,6 +18,8 @@ int main(int argc, char **argv)
     // history) neither leaks into the account running the tests nor races with tests run alongside.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    // The log's default is what every test expects; a test that wants names asks for them.
+    qunsetenv("NULLWELL_LOG_NAMES");
 #ifdef NULLWELL_TEST_GUI
     // Tests never need a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -10,6 +10,10 @@
 #include <QMutex>
 #include <QThread>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace testsupport {
 
 struct LogCapture::Shared
@@ -46,6 +50,48 @@ bool LogCapture::contains(const QString &text) const
             return true;
     }
     return false;
+}
+
+StandardErrorCapture::StandardErrorCapture()
+{
+    std::fflush(stderr);
+    m_file = ::open(QFile::encodeName(m_dir.filePath(QStringLiteral("stderr"))).constData(),
+                    O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    m_saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (m_file >= 0 && m_saved >= 0)
+        ::dup2(m_file, STDERR_FILENO);
+}
+
+StandardErrorCapture::~StandardErrorCapture()
+{
+    std::fflush(stderr);
+    if (m_saved >= 0) {
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+    }
+    if (m_file >= 0)
+        ::close(m_file);
+}
+
+QByteArray StandardErrorCapture::text() const
+{
+    std::fflush(stderr);
+    QFile file(m_dir.filePath(QStringLiteral("stderr")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+LogNamesOn::LogNamesOn()
+    : m_previous(qgetenv("NULLWELL_LOG_NAMES")), m_wasSet(qEnvironmentVariableIsSet("NULLWELL_LOG_NAMES"))
+{
+    qputenv("NULLWELL_LOG_NAMES", "1");
+}
+
+LogNamesOn::~LogNamesOn()
+{
+    if (m_wasSet)
+        qputenv("NULLWELL_LOG_NAMES", m_previous);
+    else
+        qunsetenv("NULLWELL_LOG_NAMES");
 }
 
 TempBundle::TempBundle(const QString &name)

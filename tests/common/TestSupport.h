@@ -24,6 +24,35 @@ private:
     platform::LogSink m_previous;
 };
 
+// Everything written to this process's standard error (file descriptor 2) for the life of the
+// object goes to a temporary file instead, the log's own lines and what children pass on alike:
+// what a person's session log would keep.
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture();
+    ~StandardErrorCapture();
+    QByteArray text() const;
+
+private:
+    QTemporaryDir m_dir;
+    int m_saved = -1;
+    int m_file = -1;
+};
+
+// Lets the log name the items of a run (NULLWELL_LOG_NAMES=1) for the life of the object, as a
+// person debugging would; otherwise lines name items by their number only.
+class LogNamesOn
+{
+public:
+    LogNamesOn();
+    ~LogNamesOn();
+
+private:
+    QByteArray m_previous;
+    bool m_wasSet = false;
+};
+
 // A throw-away bundle tree (X.app/Contents/{MacOS,Resources}) that Bundle::mainBundle() points at
 // for the life of the object.
 class TempBundle

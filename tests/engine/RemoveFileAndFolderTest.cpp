@@ -284,6 +284,7 @@ TEST_F(WorkerTest, FoldersAreRemovedOnlyWhenEmptyAndListedAsFoldersAndLinksOnlyA
 
 TEST_F(WorkerTest, EmptinessIsReadFromTheDiskWhenTheItemComesUp)
 {
+    testsupport::LogNamesOn names; // the lines looked for name the items, as when debugging
     LogCapture log;
     // Recorded empty when it was added, written to since: it is overwritten, not just unlinked.
     const QString grown = makeFile(QStringLiteral("grown"), "written after adding");
@@ -316,6 +317,7 @@ TEST_F(WorkerTest, OneChildAnswersEveryFileAndAFailureInTheMiddleMarksExactlyTha
                                "*keeps*) exit 0;;\n"
                                "*) rm -f -- \"$2\";;\n"
                                "esac\n"));
+    testsupport::LogNamesOn names; // the lines looked for name the items, as when debugging
     LogCapture log;
     QDir(m_files.path()).mkpath(QStringLiteral("dir"));
     const FileObjList list{item(makeFile("dir/a"), 6),     item(makeFile("dir/removes-fails"), 6),
@@ -358,6 +360,10 @@ TEST_F(WorkerTest, OneChildAnswersEveryFileAndAFailureInTheMiddleMarksExactlyTha
     EXPECT_EQ(synced[1]->failStr(), QStringLiteral("Success"));
     EXPECT_EQ(m_delegate.events, (QStringList{"d", "e", "fail"}));
     EXPECT_TRUE(log.contains(QStringLiteral("srm ended with status 1")));
+    EXPECT_TRUE(
+        second.runFailReason().startsWith(QStringLiteral("the overwrite tool reported an error at its end")))
+        << "no item to show it on: the run carries it";
+    EXPECT_TRUE(worker.runFailReason().isEmpty()) << "the first run's failures all belong to items";
 }
 
 TEST_F(WorkerTest, FlagChangesStartAnotherChildOnlyAfterThePreviousOneHasEnded)
@@ -458,6 +464,7 @@ TEST_F(WorkerTest, AChildThatDiesMidBatchFailsWhatItLeftAndANewOneTakesTheRest)
     installTool(QStringLiteral("case \"$2\" in *dies*) kill -9 $$\n"
                                "    for i in $(seq 500); do kill -0 $$ 2>/dev/null || exit 1; sleep 0.01; done\n"
                                "    exit 1;; esac\nrm -f -- \"$2\"\n"));
+    testsupport::LogNamesOn names; // the lines looked for name the items, as when debugging
     LogCapture log;
     const FileObjList list{item(makeFile("a"), 6), item(makeFile("dies"), 6), item(makeFile("b"), 6),
                            item(makeFile("empty", QByteArray()), 0), item(makeFile("c"), 6)};
@@ -505,6 +512,7 @@ TEST_F(WorkerTest, NothingOutsideTheListIsReachedThroughALinkOrAMountRefusal)
     const QString refused = makeFile("refused", "keep me too");
     auto leftAlone = item(refused, 11);
     leftAlone->setRefusal(refused + QStringLiteral(" is a mount point of another file system; left alone"));
+    testsupport::LogNamesOn names; // the lines looked for name the items, as when debugging
     LogCapture log;
     const FileObjList list{item(root.filePath("sub/file"), 7), item(root.filePath("sub/empty"), 0),
                            leftAlone};
@@ -881,6 +889,7 @@ TEST_F(WorkerTest, OnXfsTheToolIsFedPastAFolderWhoseRemovalWaitsForTheEndOfTheRu
 // end gets its own name back; both read "Fail".
 TEST_F(WorkerTest, PutOffRemovalsAreJudgedWhenDoneAndWhatStaysKeepsItsName)
 {
+    testsupport::LogNamesOn names; // the lines looked for name the items, as when debugging
     LogCapture log;
     srm::JournalScrub::setRemovalsPutOffEverywhere(true);
     QDir top(m_files.filePath(QStringLiteral("top")));
@@ -1194,6 +1203,7 @@ TEST_F(WorkerTest, OnlyWhatWasChosenChangesMarksOtherNamesAndMountsIncluded)
     ::link(QFile::encodeName(pairA).constData(), QFile::encodeName(pairB).constData());
     QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+ia"), locked});
 
+    testsupport::LogNamesOn names; // the lines looked for name the items, as when debugging
     LogCapture log;
     RemoveFileAndFolder worker;
     const FileObjList list{item(bound, 7), item(linked, 6), item(pairA, 17), item(pairB, 17), item(locked, 6)};
@@ -1262,6 +1272,7 @@ TEST_F(WorkerTest, AFileThatCannotBeRemovedIsNotOverwrittenEither)
         if (!setMark(folder, mark.flag, true))
             GTEST_SKIP() << "cannot mark a folder " << mark.name.toStdString()
                          << " here (needs root on a file system that has it)";
+        testsupport::LogNamesOn names; // the lines looked for name the items, as when debugging
         LogCapture log;
         RemoveFileAndFolder worker;
         const FileObjList list{item(path, 6)};
@@ -1396,6 +1407,7 @@ TEST_F(WorkerTest, PermissionCheckMakesUnwritableFilesWritableAndNeverBlocks)
 TEST_F(WorkerTest, TheToolsReasonsReachTheLog)
 {
     installTool(QStringLiteral("echo \"srm: $2: the tool's own reason\"\nexit 1\n"));
+    testsupport::LogNamesOn names; // the lines looked for name the items, as when debugging
     LogCapture log;
     const QString path = makeFile(QStringLiteral("kept"));
     RemoveFileAndFolder worker;
@@ -1404,8 +1416,41 @@ TEST_F(WorkerTest, TheToolsReasonsReachTheLog)
         << log.lines().join('\n').toStdString();
 }
 
+// The default: every line numbers the items, the tool's own lines (which name paths) stay out, and
+// each reason the person reads is on the item, without its path.
+TEST_F(WorkerTest, WithoutNamesTheLogNumbersTheItemsAndKeepsTheToolsLinesOut)
+{
+    installTool(QStringLiteral("echo \"srm: $2: the tool's own reason\"\n"
+                               "case \"$2\" in *stubborn*) exit 1;; esac\nrm -f -- \"$2\"\n"));
+    LogCapture log;
+    const QString stubborn = makeFile(QStringLiteral("stubborn-K2"));
+    const QString refused = makeFile(QStringLiteral("refused-P4"));
+    const QString empty = makeFile(QStringLiteral("empty-L7"), QByteArray());
+    const QString fine = makeFile(QStringLiteral("fine-M9"));
+    const FileObjList list{item(stubborn, 6), item(refused, 6), item(empty, 0), item(fine, 6)};
+    list[1]->setRefusal(refused + QStringLiteral(": Permission denied; left alone"));
+    RemoveFileAndFolder worker;
+    ASSERT_TRUE(run(worker, list));
+
+    const QString all = log.lines().join(QLatin1Char('\n'));
+    for (const char *name : {"stubborn-K2", "refused-P4", "empty-L7", "fine-M9"})
+        EXPECT_FALSE(all.contains(QString::fromLatin1(name))) << name << " in:\n" << all.toStdString();
+    EXPECT_FALSE(all.contains(m_files.path()));
+    for (const QString &line :
+         {QStringLiteral("-------::item 1"), QStringLiteral("-------::item 4"),
+          QStringLiteral("srm could not erase item 1: status 1"),
+          QStringLiteral("item 2: Permission denied; left alone"), QStringLiteral("rm file sec item 3")})
+        EXPECT_TRUE(log.lines().contains(line)) << line.toStdString() << " not in:\n" << all.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("wrote 2 line(s) on standard error, left out")))
+        << all.toStdString();
+    EXPECT_EQ(list[0]->failReason(), QStringLiteral("could not be erased: status 1"));
+    EXPECT_EQ(list[1]->failReason(), QStringLiteral("Permission denied; left alone"));
+    EXPECT_EQ(list[3]->failStr(), QStringLiteral("Success"));
+}
+
 TEST_F(WorkerTest, NothingOnASystemFileSystemIsTouchedAndANameEndingInASlashMustBeAFolder)
 {
+    testsupport::LogNamesOn names; // the lines looked for name the items, as when debugging
     LogCapture log;
     const QString status = QStringLiteral("/proc/%1/status").arg(::getpid());
     const QString file = makeFile(QStringLiteral("file"));
