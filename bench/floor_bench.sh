@@ -40,23 +40,30 @@ trap 'rm -rf "$work"' EXIT
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 
+# A tool that fails ends the benchmark saying which, and what it left.
+failed() {
+    echo "$1 failed on $2 (status $3); left there: $(find "$2" -type f 2>/dev/null | wc -l) files" >&2
+    exit 1
+}
+
 erase() {
     local tool="$1" tree="$2" out
     case "$tool" in
-    floor) out="$("$floor" run "$floor" erase "$tree")" ;;
-    srm) out="$("$floor" run "$srm" -fsrz -r "$tree")" ;;
+    floor) out="$("$floor" run "$floor" erase "$tree")" || failed "$tool" "$tree" $? ;;
+    srm) out="$("$floor" run "$srm" -fsrz -r "$tree")" || failed "$tool" "$tree" $? ;;
     batch)
         find "$tree" -type f -printf '%D %i 1 %p\0' >"$work/records"
-        out="$("$floor" run sh -c 'exec "$0" -fsvrz --batch <"$1" >/dev/null' "$srm" "$work/records")"
+        out="$("$floor" run sh -c 'exec "$0" -fsvrz --batch <"$1" >/dev/null' "$srm" "$work/records")" ||
+            failed "$tool" "$tree" $?
         rm -rf "$tree"
         ;;
-    base) out="$("$floor" run "$BASELINE_SRM" -fsrz -r "$tree")" ;;
+    base) out="$("$floor" run "$BASELINE_SRM" -fsrz -r "$tree")" || failed "$tool" "$tree" $? ;;
     app | baseapp)
-        local program="$window"
+        local program="$window" status=0
         [ "$tool" = app ] || program="$BASELINE_WINDOW"
         rm -f "$work/srm-times"
-        out="$(SRM_TIMES="$work/srm-times" "$program" erase "$tree" 2>/dev/null)"
-        [[ "$out" == *" success" ]] || { echo "the application did not succeed on $tree" >&2; exit 1; }
+        out="$(SRM_TIMES="$work/srm-times" "$program" erase "$tree" 2>/dev/null)" || status=$?
+        [[ "$out" == *" success" ]] || failed "$tool" "$tree" "$status, the window said: ${out:-nothing}"
         # An earlier build's bench_window may not time its srm.
         if [ -s "$work/srm-times" ]; then times[$tool:srm]+="$(head -n 1 "$work/srm-times" | cut -d' ' -f1) "; fi
         # SRM_TIMES_LOG=FILE keeps each run's line "<tool> <elapsed> <user> <system>" of its srm: the
