@@ -6,11 +6,15 @@
 // For each size a history of runs of 10 items is written below the folder (default: the system's
 // temporary folder), and fresh processes, in rounds that alternate, either
 //   open   show the main window, then press its history button until the history has been drawn;
+//          then go back and open it again (the reload every later visit does), drawn again;
 //   alone  show the main window only (the program without its history);
 //   floor  step once over every record of the store with SQLite, keeping nothing.
-// Each process reports its time and its peak memory; medians of ROUNDS (default 5) are printed.
+// Each process reports its times and its peak memory, the open's after the first opening and again
+// after the reopening; medians of ROUNDS (default 5) are printed, with the reopening's peak over the
+// first opening's (at most a little over 1 when the old history is let go before the new one is read).
 // BASELINE=old/build/bench/bench_history_open_view adds, in the same rounds, the earlier build's
-// "open" on the same store, and the median of each round's ratio (this build / the earlier one).
+// "open" on the same store, and the median of each round's ratio (this build / the earlier one). An
+// earlier build that does not reopen shows no reopening figures. EACH=1 also prints every round.
 
 #include "BenchBundle.h"
 #include "BenchTiming.h"
@@ -45,7 +49,8 @@ long peakKiB()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
-// One measurement in this process; prints "milliseconds peak-KiB".
+// One measurement in this process; prints "milliseconds peak-KiB", and for the open mode then
+// "reopen-milliseconds peak-KiB-after-reopening".
 int child(const QString &mode, const QString &bundle, int argc, char **argv)
 {
     if (mode == QStringLiteral("floor")) {
@@ -71,26 +76,44 @@ int child(const QString &mode, const QString &bundle, int argc, char **argv)
     UserDefaults defaults(home.filePath(QStringLiteral("defaults.conf")));
     UserDefaults::setStandardOverride(&defaults);
     Bundle::setMainBundleOverride(bundle);
-    double milliseconds = 0;
     {
         MainWindowController controller;
         controller.window()->show();
         QCoreApplication::processEvents();
-        if (mode == QStringLiteral("open")) {
+        // The history button, until the history has been drawn; milliseconds.
+        const auto openHistory = [&controller] {
             QElapsedTimer clock;
             clock.start();
             controller.showLogWindow();
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
             controller.historyWC()->historyOutlineView()->viewport()->repaint();
-            milliseconds = double(clock.nsecsElapsed()) / 1e6;
+            return double(clock.nsecsElapsed()) / 1e6;
+        };
+        if (mode == QStringLiteral("open")) {
+            const double first = openHistory();
+            const long firstPeak = peakKiB();
+            controller.backButtonAction();
+            QCoreApplication::processEvents();
+            const double again = openHistory();
+            std::printf("%.2f %ld %.2f %ld\n", first, firstPeak, again, peakKiB());
+        } else {
+            std::printf("%.2f %ld\n", 0.0, peakKiB());
         }
-        std::printf("%.2f %ld\n", milliseconds, peakKiB());
         std::fflush(stdout);
     }
     UserDefaults::setStandardOverride(nullptr);
     Bundle::setMainBundleOverride(QString());
     return 0;
+}
+
+// The first three figures of /proc/loadavg: how busy the machine was.
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("unknown");
+    return file.readAll().split(' ').mid(0, 3).join(' ');
 }
 
 double median(std::vector<double> values)
@@ -138,21 +161,20 @@ int main(int argc, char **argv)
     }
     const QString storePath = bundle + QStringLiteral("/Contents/Resources/DataBase.db");
 
-    std::printf("History pane, first opening; runs of 10 items; medians of %d rounds%s\n", rounds,
-                spinners.empty() ? "" : ", every core busy");
+    std::printf("History pane, first opening and reopening; runs of 10 items; medians of %d rounds%s; load %s\n",
+                rounds, spinners.empty() ? "" : ", every core busy", loadAverage().constData());
     const QString baseline = qEnvironmentVariable("BASELINE");
-    if (baseline.isEmpty()) {
-        std::printf("%7s | %9s %9s | %10s %10s | %9s\n", "runs", "open ms", "floor ms", "peak MB", "alone MB",
-                    "open/floor");
-    } else {
-        std::printf("%7s | %9s %9s | %10s %10s | %9s | %9s %9s %9s\n", "runs", "open ms", "floor ms", "peak MB",
-                    "alone MB", "open/floor", "base ms", "base MB", "open/base");
-    }
+    std::printf("%7s | %8s %8s %10s | %9s | %8s %9s %9s %8s", "runs", "open ms", "floor ms", "open/floor",
+                "reopen ms", "peak MB", "reopen MB", "reopen/1st", "alone MB");
+    if (!baseline.isEmpty())
+        std::printf(" | %8s %8s %9s %9s", "base ms", "base MB", "base re MB", "open/base");
+    std::printf("\n");
     for (int runs : sizes) {
         database.fill(runs, 10);
         QFile::remove(storePath);
         QFile::copy(database.path(), storePath);
-        std::vector<double> open, openPeak, alone, floorTime, base, basePeak, ratio;
+        std::vector<double> open, openPeak, reopen, reopenPeak, reopenGrowth, alone, floorTime, openOverFloor;
+        std::vector<double> base, basePeak, baseReopenPeak, ratio;
         QStringList modes{QStringLiteral("open"), QStringLiteral("alone"), QStringLiteral("floor")};
         if (!baseline.isEmpty())
             modes << QStringLiteral("base");
@@ -168,32 +190,55 @@ int main(int argc, char **argv)
                               {QStringLiteral("child"), isBase ? QStringLiteral("open") : name, bundle});
                 process.waitForFinished(-1);
                 const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
-                if (fields.size() != 2) {
+                // An earlier build's open may print the first opening only.
+                if (fields.size() != 2 && !(fields.size() == 4 && (mode == "open" || isBase))) {
                     std::fprintf(stderr, "the %s process failed\n", mode.constData());
                     return 1;
                 }
                 const double ms = fields[0].toDouble();
                 const double mb = fields[1].toDouble() / 1024.0;
+                const double againMs = fields.size() == 4 ? fields[2].toDouble() : 0;
+                const double againMb = fields.size() == 4 ? fields[3].toDouble() / 1024.0 : 0;
                 if (mode == "open") {
                     open.push_back(ms);
                     openPeak.push_back(mb);
+                    reopen.push_back(againMs);
+                    reopenPeak.push_back(againMb);
+                    reopenGrowth.push_back(againMb / mb);
                 } else if (isBase) {
                     base.push_back(ms);
                     basePeak.push_back(mb);
+                    baseReopenPeak.push_back(againMb);
                 } else if (mode == "alone") {
                     alone.push_back(mb);
                 } else {
                     floorTime.push_back(ms);
                 }
             }
+            // The floor of this round, taken beside the open: the ratio least moved by other work.
+            openOverFloor.push_back(open.back() / floorTime.back());
             if (!baseline.isEmpty())
                 ratio.push_back(open.back() / base.back());
         }
-        std::printf("%7d | %9.1f %9.1f | %10.1f %10.1f | %9.2f", runs, median(open), median(floorTime),
-                    median(openPeak), median(alone), median(open) / median(floorTime));
+        std::printf("%7d | %8.1f %8.1f %10.2f | %9.1f | %8.1f %9.1f %9.2f %8.1f", runs, median(open),
+                    median(floorTime), median(openOverFloor), median(reopen), median(openPeak), median(reopenPeak),
+                    median(reopenGrowth), median(alone));
         if (!baseline.isEmpty())
-            std::printf(" | %9.1f %9.1f %9.2f", median(base), median(basePeak), median(ratio));
+            std::printf(" | %8.1f %8.1f %9.1f %9.2f", median(base), median(basePeak), median(baseReopenPeak),
+                        median(ratio));
         std::printf("\n");
+        if (qEnvironmentVariableIntValue("EACH") == 1) {
+            const auto each = [](const char *name, const std::vector<double> &values) {
+                std::printf("    %s, each round:", name);
+                for (double value : values)
+                    std::printf(" %.1f", value);
+                std::printf("\n");
+            };
+            each("open ms", open);
+            each("floor ms", floorTime);
+            each("peak MB", openPeak);
+            each("reopen MB", reopenPeak);
+        }
         std::fflush(stdout);
     }
     for (pid_t pid : spinners) {

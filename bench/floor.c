@@ -3,8 +3,9 @@
  *   floor erase FOLDER        per regular file below FOLDER: open, one random pass written and
  *                             synced, one pass of zeros written and synced, one rename, truncate,
  *                             unlink; every folder removed once empty; one syncfs at the end
- *   floor tree FOLDER FILES   makes FILES files of 4 KiB of random bytes, 100 to a folder, in
- *                             folders two levels deep (d00/e0/f0 ...), then syncs
+ *   floor tree FOLDER FILES [BYTES]
+ *                             makes FILES files of BYTES (default 4096) random bytes, 100 to a
+ *                             folder, in folders two levels deep (d00/e0/f0 ...), then syncs
  *   floor run COMMAND...      runs the command; prints its seconds and peak memory (KiB)
  *   floor spin                keeps one core busy until killed
  *
@@ -88,7 +89,7 @@ static int eraseFolder(int parent, const char *name)
     return status;
 }
 
-static int makeTree(const char *root, int files)
+static int makeTree(const char *root, int files, off_t bytes)
 {
     char path[4096];
     mkdir(root, 0700);
@@ -103,7 +104,9 @@ static int makeTree(const char *root, int files)
         }
         snprintf(path, sizeof path, "%s/d%02d/e%d/f%d", root, i / 1000, (i / 100) % 10, i);
         int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0 || getrandom(buffer, 4096, 0) != 4096 || write(fd, buffer, 4096) != 4096)
+        /* Each file's first MiB is its own; a larger file repeats it. */
+        size_t fresh = (size_t)bytes < sizeof buffer ? (size_t)bytes : sizeof buffer;
+        if (fd < 0 || getrandom(buffer, fresh, 0) != (ssize_t)fresh || writeAll(fd, buffer, bytes) != 0)
             return fail(path);
         close(fd);
     }
@@ -142,13 +145,13 @@ int main(int argc, char **argv)
             return fail("syncfs");
         return status;
     }
-    if (argc == 4 && strcmp(argv[1], "tree") == 0)
-        return makeTree(argv[2], atoi(argv[3]));
+    if ((argc == 4 || argc == 5) && strcmp(argv[1], "tree") == 0)
+        return makeTree(argv[2], atoi(argv[3]), argc == 5 ? (off_t)atoll(argv[4]) : 4096);
     if (argc >= 3 && strcmp(argv[1], "run") == 0)
         return run(argv + 2);
     if (argc == 2 && strcmp(argv[1], "spin") == 0)
         for (volatile unsigned long n = 0;; ++n) {
         }
-    fprintf(stderr, "usage: floor erase FOLDER | tree FOLDER FILES | run COMMAND... | spin\n");
+    fprintf(stderr, "usage: floor erase FOLDER | tree FOLDER FILES [BYTES] | run COMMAND... | spin\n");
     return 2;
 }

@@ -11,7 +11,7 @@
 #   base   BASELINE_SRM=path/to/srm, an earlier build of the tool (when given)
 # "busy" runs the same rounds with one spinning process per core (bench/floor spin). Prints the
 # median seconds, the ratio over dd, and the median peak memory of srm beside shred's (-n 1 -z -u)
-# on the same file.
+# on the same file, and the median of each round's srm/dd with every round's seconds.
 set -euo pipefail
 
 build="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build}"
@@ -74,7 +74,17 @@ for load in quiet busy; do
         line+="  $tool ${m}s"
         [ "$tool" = dd ] || line+=" ($tool/dd $(ratio "$m" "$dd_s"), peak $(tr ' ' '\n' <<<"${memory[$tool]}" | grep . | median) KiB)"
     done
-    echo "$line"
+    echo "$line (load $(cut -d' ' -f1-3 /proc/loadavg))"
+    # Each round's own ratio, then their median: what a disk shared with other work moves least.
+    for tool in "${tools[@]}"; do
+        [ "$tool" = dd ] && continue
+        per=$(paste -d' ' <(tr ' ' '\n' <<<"${times[$tool]}" | grep .) <(tr ' ' '\n' <<<"${times[dd]}" | grep .) |
+            awk '{ print $1 / $2 }' | median)
+        echo "    $tool/dd, median of each round's ratio: $(ratio "$per" 1)"
+    done
+    for tool in "${tools[@]}"; do
+        echo "    $tool, each round: ${times[$tool]}"
+    done
     unset times memory
 done
 for pid in "${spinners[@]}"; do kill "$pid" 2>/dev/null || true; done

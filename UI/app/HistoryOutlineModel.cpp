@@ -47,10 +47,14 @@ void HistoryOutlineModel::setSelectedRow(const QModelIndex &index)
     rowChanged(row);
 }
 
-void HistoryOutlineModel::reload()
+void HistoryOutlineModel::beginReload()
 {
     beginResetModel();
     m_selectedRow = QModelIndex();
+}
+
+void HistoryOutlineModel::endReload()
+{
     endResetModel();
 }
 

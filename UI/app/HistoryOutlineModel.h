@@ -26,8 +26,11 @@ public:
     void setSelectedRow(const QModelIndex &index);
     QModelIndex selectedRow() const { return m_selectedRow; }
 
-    // Tells the outline that the controller's runs were replaced.
-    void reload();
+    // Around the replacement of the controller's runs: from beginReload the outline asks nothing
+    // of them, so the old runs can be let go before the new ones are read, and endReload shows the
+    // new ones.
+    void beginReload();
+    void endReload();
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &index) const override;

@@ -213,13 +213,19 @@ int HistoryWindowController::runRow(const QString &key) const
 void HistoryWindowController::getEraserHistory()
 {
     const QSet<QString> wasExpanded = expandedRunKeys();
+    // The runs on show go before the store is read: a long history would otherwise be held twice
+    // at every visit, the old beside the new.
+    if (m_model)
+        m_model->beginReload();
+    m_historyDic = DoDataBase::History();
+    m_historyAllArr = QStringList();
     m_historyDic = DoDataBase::returnDoDataBase()->getAllData();
     // Newest first: the history's keys come oldest first, ordered already.
     m_historyAllArr = m_historyDic.keys();
     std::reverse(m_historyAllArr.begin(), m_historyAllArr.end());
 
     if (m_model)
-        m_model->reload();
+        m_model->endReload();
     if (m_historyOutlineView && m_model) {
         // A reload keeps the runs that were open open, as the person left them. The selection
         // is placed once at the end rather than after every run that opens.

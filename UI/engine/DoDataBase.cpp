@@ -522,6 +522,8 @@ bool DoDataBase::writeWipeVolumesOrFree(const QString &volumeName, const QString
 
 DoDataBase::History DoDataBase::getAllData()
 {
+    if (m_beforeReadHook)
+        m_beforeReadHook();
     History history;
     sqlite3 *db = openDatabase();
     if (!db) {

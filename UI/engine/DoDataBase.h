@@ -94,6 +94,8 @@ public:
     void setLockWaitHook(std::function<void()> hook) { m_lockWaitHook = std::move(hook); }
     // Called with a run's key once its rows are in, before they are committed (tests).
     void setBeforeCommitHook(std::function<void(const QString &key)> hook) { m_beforeCommitHook = std::move(hook); }
+    // Called as each reading of the whole history begins, before anything is read (tests).
+    void setBeforeReadHook(std::function<void()> hook) { m_beforeReadHook = std::move(hook); }
 
 private:
     DoDataBase();
@@ -112,4 +114,5 @@ private:
     Clock m_clock;
     std::function<void()> m_lockWaitHook;
     std::function<void(const QString &)> m_beforeCommitHook;
+    std::function<void()> m_beforeReadHook;
 };

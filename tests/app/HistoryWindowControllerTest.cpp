@@ -82,6 +82,7 @@ protected:
     void TearDown() override
     {
         store()->setClock({});
+        store()->setBeforeReadHook({});
         Panels::setSharedOverride(nullptr);
         dialogs::clearEraserTimes();
         ImageLibrary::clearCache();
@@ -206,6 +207,41 @@ TEST_F(HistoryWindowControllerTest, EmptyHistoryAndReloadsKeepWhatThePersonOpene
     EXPECT_TRUE(controller.historyOutlineView()->isExpanded(runRow(controller, 0)));
     EXPECT_FALSE(controller.historyOutlineView()->isExpanded(runRow(controller, 1)));
     EXPECT_TRUE(controller.historyOutlineView()->isExpanded(runRow(controller, 2)));
+}
+
+TEST_F(HistoryWindowControllerTest, EveryReloadLetsTheRunsOnShowGoBeforeReadingTheStore)
+{
+    recordThreeRuns();
+    HistoryWindowController controller;
+    controller.historyOutlineView()->expand(runRow(controller, 2));
+    controller.shouldSelectItem(runRow(controller, 1));
+    int reads = 0;
+    int resets = 0;
+    QObject::connect(controller.outlineModel(), &QAbstractItemModel::modelAboutToBeReset, [&] { ++resets; });
+    // A long history held twice at every visit, the old one beside the new, is what this keeps out:
+    // the controller and its outline hold nothing of the runs while the store is read, and the
+    // outline was told before they went.
+    store()->setBeforeReadHook([&] {
+        ++reads;
+        EXPECT_EQ(resets, reads);
+        EXPECT_TRUE(controller.historyDic().isEmpty());
+        EXPECT_TRUE(controller.historyAllArr().isEmpty());
+        EXPECT_EQ(controller.outlineModel()->rowCount(), 0);
+    });
+
+    controller.getEraserHistory();
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(controller.historyAllArr(), (QStringList{kNewerKey, kOlderKey, kOldestKey}));
+    EXPECT_TRUE(controller.historyOutlineView()->isExpanded(runRow(controller, 2)));
+    EXPECT_EQ(controller.keyClickStr(), kOlderKey);
+
+    // Deleting reloads the same way, once.
+    controller.clickDeleteWithDate(kOlderKey);
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(controller.historyAllArr(), (QStringList{kNewerKey, kOldestKey}));
+    controller.emptyListButtonAction();
+    EXPECT_EQ(reads, 3);
+    EXPECT_EQ(controller.outlineModel()->rowCount(), 0);
 }
 
 TEST_F(HistoryWindowControllerTest, SelectingARunShowsItsIconsAndARecordKeepsTheRun)
