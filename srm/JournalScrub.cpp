@@ -385,9 +385,15 @@ bool JournalScrub::writeHomeAndRemove(FileSystem &fileSystem)
         if (home == Home::Done) {
             fileSystem.wentHomeOnce = true;
             ++m_checkpoints;
-        } else if (home == Home::Failed && !fileSystem.warned) {
+        } else if (home == Home::Failed) {
+            m_failedBeyondItems = true;
+        }
+        if (home == Home::Failed && !fileSystem.warned) {
+            const int error = errno;
             fileSystem.warned = true;
-            say(family.notWrittenHome(errno));
+            const std::string why = family.notWrittenHome(error);
+            say(!why.empty() ? why
+                             : std::string("cannot sync a file system of the erased files: ") + base::errorText(error));
         }
     };
     bool removed = true;
@@ -440,18 +446,25 @@ bool JournalScrub::writeHomeAndRemove(FileSystem &fileSystem)
         for (const auto &[inode, fd] : fileSystem.folders)
             removed = removeThrowaways(inode, fd) && removed;
     }
+    std::set<ino_t> told; // folders whose failure an entry's own outcome tells
     for (std::size_t i = 0; i < fileSystem.removals.size(); ++i) {
         const FileSystem::Removal &removal = fileSystem.removals[i];
         if (const auto failed = unfilled.find(removal.folder); reasons[i].empty() && failed != unfilled.end())
             reasons[i] = failed->second;
         removed = reasons[i].empty() && removed;
-        if (removal.done)
+        if (removal.done) {
             removal.done(reasons[i]);
+            told.insert(removal.folder);
+            told.insert(removal.inode);
+        } else if (!reasons[i].empty()) {
+            m_failedBeyondItems = true;
+        }
     }
     // Files the tool removed at once are told by the run's outcome.
     for (const auto &[inode, reason] : unfilled) {
         say(reason);
         removed = false;
+        m_failedBeyondItems = m_failedBeyondItems || told.count(inode) == 0;
     }
     release(fileSystem);
     m_removalFailed = m_removalFailed || !removed;
@@ -468,6 +481,7 @@ bool JournalScrub::finish(bool clearJournals)
         const Home outcome = writeJournalHome(fileSystem, clearJournals);
         if (outcome == Home::Failed) {
             const int error = errno;
+            m_failedBeyondItems = true;
             const std::string why = fileSystem.family->notWrittenHome(error);
             say(!why.empty() && clearJournals
                     ? why

@@ -90,6 +90,10 @@ public:
     // not be synced.
     bool finish(bool clearJournals = true);
 
+    // Whether something failed that no removal's own outcome (Done) tells: a sync, a folder that
+    // could not be filled or written home. Kept past finish().
+    bool failedBeyondItems() const { return m_failedBeyondItems; }
+
     // Whether the run has touched no file system yet, so finish() has nothing to do.
     bool untouched() const { return m_fileSystems.empty(); }
 
@@ -156,6 +160,7 @@ private:
     bool m_deferRemovals = false;
     bool m_removeOnlyWhenAsked = false;
     bool m_removalFailed = false;
+    bool m_failedBeyondItems = false;
     static inline bool s_putOffEverywhere = false;
 };
 

@@ -717,8 +717,16 @@ void RemoveFileAndFolder::finishRun()
     // Not a child: the delegate may destroy this object from the end call the watcher makes.
     auto *watcher = new QFutureWatcher<void>;
     connect(watcher, &QFutureWatcher<void>::finished, watcher, &QObject::deleteLater);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, done, putOff] {
+    // Whether every file system went home as it should: a sync or fill that failed leaves the run
+    // failed, whatever its items read.
+    auto finished = std::make_shared<bool>(true);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, done, putOff, finished] {
         QPointer<RemoveFileAndFolder> self(this);
+        if (!*finished)
+            failRun(QStringLiteral("the end of the run reported an error: what it erased may not all have been "
+                                   "written to the disk, or names of erased items may stay in their folders"));
+        if (!self)
+            return;
         if (putOff)
             putOff->judge(
                 [this, self](const FileObjPtr &item) {
@@ -736,11 +744,13 @@ void RemoveFileAndFolder::finishRun()
         if (auto *d = delegate())
             d->removeObjEnd(done);
     });
-    watcher->setFuture(QtConcurrent::run([journals, hook = m_flushHook] {
+    watcher->setFuture(QtConcurrent::run([journals, finished, hook = m_flushHook] {
         if (hook)
             hook();
-        if (journals)
+        if (journals) {
             journals->finish();
+            *finished = !journals->failedBeyondItems();
+        }
     }));
 }
 

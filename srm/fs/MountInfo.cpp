@@ -20,7 +20,8 @@ bool mountIdOf(int fd, std::uint64_t &id)
     struct statx info
     {
     };
-    if (::statx(fd, "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT, STATX_MNT_ID, &info) != 0 ||
+    // Not asked of the driver: a FUSE folder removed meanwhile answers nothing else.
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, STATX_MNT_ID, &info) != 0 ||
         !(info.stx_mask & STATX_MNT_ID))
         return false;
     id = info.stx_mnt_id;
@@ -81,9 +82,9 @@ base::Descriptor MountInfo::liveFolderOn(int fd)
     struct stat info
     {
     };
-    if (::fstat(fd, &info) != 0)
-        return {};
-    if (S_ISDIR(info.st_mode) && info.st_nlink > 0)
+    // A removed folder may not even be examined any more (a FUSE driver forgets it).
+    const bool examined = ::fstat(fd, &info) == 0;
+    if (examined && S_ISDIR(info.st_mode) && info.st_nlink > 0)
         return base::Descriptor(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     MountInfo mount;
     if (!of(fd, mount))
@@ -93,9 +94,9 @@ base::Descriptor MountInfo::liveFolderOn(int fd)
     struct stat seen
     {
     };
-    // Something mounted over it since would be another file system.
-    if (!top.valid() || ::fstat(top.get(), &seen) != 0 || seen.st_dev != info.st_dev || !mountIdOf(top.get(), id) ||
-        id != mount.id)
+    // Something mounted over it since would be another mount.
+    if (!top.valid() || ::fstat(top.get(), &seen) != 0 || (examined && seen.st_dev != info.st_dev) ||
+        !mountIdOf(top.get(), id) || id != mount.id)
         return {};
     return top;
 }
