@@ -2,6 +2,7 @@
 // FUSE drivers told apart by the mount table), and the exFAT fill's cover of removed names, tried
 // on a real exFAT volume through its FUSE driver where one can be mounted.
 #include "FileHelpers.h"
+#include "common/ExfatStick.h"
 #include "common/ImageSearch.h"
 #include "fs/ExfatFamily.h"
 #include "fs/FileSystemFamily.h"
@@ -14,12 +15,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 using srm::fs::ExfatFamily;
@@ -209,39 +206,10 @@ TEST(FileSystemFamilies, ExfatCoversEachStretchThatHoldsARemovedEntryExactly)
 // removed name is left on the device, and the throwaways are what the caller removes.
 TEST(FileSystemFamilies, ExfatThroughFuseLeavesNoPieceOfARemovedNameBetweenFilesThatStay)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to mount";
-    for (const char *tool : {"mkfs.exfat", "mount.exfat-fuse", "losetup"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty() &&
-            QStandardPaths::findExecutable(QString::fromLatin1(tool), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
-                .isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
-    QTemporaryDir dir;
-    const QString image = dir.filePath(QStringLiteral("stick.img"));
-    ASSERT_TRUE(QFile(image).open(QIODevice::WriteOnly));
-    ASSERT_TRUE(QFile::resize(image, 32 << 20));
-    QProcess make;
-    make.start(QStringLiteral("mkfs.exfat"), {image});
-    ASSERT_TRUE(make.waitForFinished(60000) && make.exitCode() == 0);
-    QProcess attach;
-    attach.start(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image});
-    ASSERT_TRUE(attach.waitForFinished(60000) && attach.exitCode() == 0);
-    const QString device = QString::fromLatin1(attach.readAllStandardOutput()).trimmed();
-    const QString mount = dir.filePath(QStringLiteral("mnt"));
-    QDir().mkpath(mount);
-    QProcess driver;
-    driver.start(QStringLiteral("mount.exfat-fuse"), {device, mount});
-    const bool mounted = driver.waitForFinished(60000) && driver.exitCode() == 0;
-    const auto detach = [&] {
-        if (mounted)
-            ::umount(QFile::encodeName(mount).constData());
-        QProcess::execute(QStringLiteral("losetup"), {QStringLiteral("-d"), device});
-    };
-    if (!mounted) {
-        detach();
-        GTEST_SKIP() << "exFAT through FUSE cannot be mounted here";
-    }
-
+    testsupport::ExfatStick stick;
+    if (!stick.mounted())
+        GTEST_SKIP() << stick.error().toStdString();
+    const QString mount = stick.mountPoint();
     const QString folder = mount + QStringLiteral("/DCIM");
     QDir().mkpath(folder);
     // Five slots, five, three, three: what a blind fill from the longest sets down would leave a
@@ -270,12 +238,12 @@ TEST(FileSystemFamilies, ExfatThroughFuseLeavesNoPieceOfARemovedNameBetweenFiles
     ::close(folderFd);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{QStringLiteral("first-stays.jpg"),
                                                                  QStringLiteral("last-stays.jpg")}));
-    detach();
+    stick.unmount();
 
     ImageSearch::Copies names;
-    ASSERT_TRUE(ImageSearch::count(image, ImageSearch::nameForms("Qzkw"), names));
+    ASSERT_TRUE(ImageSearch::count(stick.image(), ImageSearch::nameForms("Qzkw"), names));
     EXPECT_EQ(names.total(), 0);
     ImageSearch::Copies kept;
-    ASSERT_TRUE(ImageSearch::count(image, ImageSearch::nameForms("first-stays"), kept));
+    ASSERT_TRUE(ImageSearch::count(stick.image(), ImageSearch::nameForms("first-stays"), kept));
     EXPECT_GT(kept.total(), 0) << "the search finds what is there";
 }
