@@ -393,7 +393,8 @@ bool JournalScrub::writeHomeAndRemove(FileSystem &fileSystem)
             fileSystem.warned = true;
             const std::string why = family.notWrittenHome(error);
             say(!why.empty() ? why
-                             : std::string("cannot sync a file system of the erased files: ") + base::errorText(error));
+                             : std::string("cannot sync a file system of the erased files: ") +
+                                   base::errorText(error));
         }
     };
     bool removed = true;
@@ -415,8 +416,8 @@ bool JournalScrub::writeHomeAndRemove(FileSystem &fileSystem)
             // A folder is filled before it goes: its blocks, freed, would keep the names inside.
             if (removal.isFolder) {
                 const int parentFd = fileSystem.folders[removal.folder];
-                base::Descriptor folder(
-                    ::openat(parentFd, removal.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                base::Descriptor folder(::openat(parentFd, removal.name.c_str(),
+                                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
                 struct stat seen
                 {
                 };
@@ -485,7 +486,8 @@ bool JournalScrub::finish(bool clearJournals)
             const std::string why = fileSystem.family->notWrittenHome(error);
             say(!why.empty() && clearJournals
                     ? why
-                    : std::string("cannot sync a file system of the erased files: ") + base::errorText(error));
+                    : std::string("cannot sync a file system of the erased files: ") +
+                          base::errorText(error));
             synced = false;
         } else if (outcome == Home::Unsupported && clearJournals && !fileSystem.warned &&
                    !fileSystem.wentHomeOnce) {

@@ -723,8 +723,9 @@ void RemoveFileAndFolder::finishRun()
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, done, putOff, finished] {
         QPointer<RemoveFileAndFolder> self(this);
         if (!*finished)
-            failRun(QStringLiteral("the end of the run reported an error: what it erased may not all have been "
-                                   "written to the disk, or names of erased items may stay in their folders"));
+            failRun(
+                QStringLiteral("the end of the run reported an error: what it erased may not all have been "
+                               "written to the disk, or names of erased items may stay in their folders"));
         if (!self)
             return;
         if (putOff)
@@ -761,8 +762,9 @@ bool RemoveFileAndFolder::handThumbnails()
         return false;
     // The method chosen for the run, as for a file on a disk that is not solid-state.
     if (!ensureBatch(eraserFlag(false, m_eraserTimes))) {
-        failRun(QStringLiteral("the thumbnails of what was erased could not be erased: the overwrite tool did "
-                               "not start"));
+        failRun(
+            QStringLiteral("the thumbnails of what was erased could not be erased: the overwrite tool did "
+                           "not start"));
         return false;
     }
     std::vector<PersonalCopies::Copy> handed;
@@ -791,16 +793,18 @@ void RemoveFileAndFolder::judgeThumbnails()
             continue;
         ++left;
         if (reason.isEmpty())
-            reason = answered ? EraseJudge::withoutPath(m_thumbnails[i].path, m_pEraser->answer(qsizetype(i)).reason)
+            reason = answered ? EraseJudge::withoutPath(m_thumbnails[i].path,
+                                                        m_pEraser->answer(qsizetype(i)).reason)
                               : QStringLiteral("the overwrite tool ended before it came to it");
         platform::log(QStringLiteral("A thumbnail of an erased file could not be erased: ") +
                       LogNames::text(reason, m_thumbnails[i].path));
     }
     if (left > 0)
-        failRun(left == 1 ? QStringLiteral("a thumbnail of an erased file could not be erased (%1)").arg(reason)
-                          : QStringLiteral("%1 thumbnails of erased files could not be erased (%2)")
-                                .arg(left)
-                                .arg(reason));
+        failRun(left == 1
+                    ? QStringLiteral("a thumbnail of an erased file could not be erased (%1)").arg(reason)
+                    : QStringLiteral("%1 thumbnails of erased files could not be erased (%2)")
+                          .arg(left)
+                          .arg(reason));
     m_thumbnails.clear();
 }
 

@@ -18,8 +18,8 @@ namespace srm::fs {
 
 namespace {
 
-constexpr int kSmallestSet = 3;  // a file entry, its stream entry and one name entry
-constexpr int kLargestSet = 19;  // 255 characters take 17 name entries
+constexpr int kSmallestSet = 3; // a file entry, its stream entry and one name entry
+constexpr int kLargestSet = 19; // 255 characters take 17 name entries
 constexpr int kCharactersPerEntry = 15;
 // A driver that does not put a new set in the first stretch it fits is given a few more tries.
 constexpr int kRounds = 4;
@@ -54,7 +54,8 @@ std::vector<Stretch> stretchesOf(const std::vector<std::uint8_t> &slots)
 }
 
 // Creates an empty throwaway entry that takes the slots given; false with errno set.
-bool createSet(int folderFd, int slots, std::vector<std::string> &throwaways, base::Descriptor *keep = nullptr)
+bool createSet(int folderFd, int slots, std::vector<std::string> &throwaways,
+               base::Descriptor *keep = nullptr)
 {
     const std::size_t length = std::size_t(kCharactersPerEntry * (slots - 2));
     for (int attempt = 0; attempt < 16; ++attempt) {

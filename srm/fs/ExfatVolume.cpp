@@ -22,7 +22,8 @@ constexpr std::uint64_t kLargestFolder = 256ull << 20;
 
 std::uint32_t le32(const unsigned char *p)
 {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
 }
 
 std::uint64_t le64(const unsigned char *p)
@@ -141,7 +142,8 @@ bool ExfatVolume::readChain(const Chain &chain, std::vector<unsigned char> &byte
             return false;
         const std::size_t at = bytes.size();
         bytes.resize(at + m_clusterSize);
-        if (!readAt(m_heapOffset + std::uint64_t(cluster - 2) * m_clusterSize, bytes.data() + at, m_clusterSize))
+        if (!readAt(m_heapOffset + std::uint64_t(cluster - 2) * m_clusterSize, bytes.data() + at,
+                    m_clusterSize))
             return false;
         if (chain.contiguous) {
             ++cluster;
@@ -157,8 +159,8 @@ bool ExfatVolume::readChain(const Chain &chain, std::vector<unsigned char> &byte
     return chain.contiguous;
 }
 
-bool ExfatVolume::readFolder(const std::vector<std::string> &path, Slots &slots, std::vector<std::string> &names,
-                             std::string &why) const
+bool ExfatVolume::readFolder(const std::vector<std::string> &path, Slots &slots,
+                             std::vector<std::string> &names, std::string &why) const
 {
     Chain folder{m_rootCluster, false, 0};
     std::vector<unsigned char> bytes;
@@ -192,7 +194,8 @@ bool ExfatVolume::readFolder(const std::vector<std::string> &path, Slots &slots,
                 if (part[0] != kName)
                     break;
                 for (int c = 0; c < 15 && name.size() < 1024; ++c) {
-                    const std::uint32_t unit = std::uint32_t(part[2 + 2 * c]) | std::uint32_t(part[3 + 2 * c]) << 8;
+                    const std::uint32_t unit = std::uint32_t(part[2 + 2 * c]) | std::uint32_t(part[3 + 2 * c])
+                                                                                    << 8;
                     if (unit >= 0xD800 && unit < 0xDC00) {
                         pending = unit;
                     } else if (unit >= 0xDC00 && unit < 0xE000 && pending) {
@@ -255,7 +258,8 @@ bool ExfatVolume::pathOf(int fd, std::vector<std::string> &path)
     std::size_t start = 0;
     while (start <= inVolume.size()) {
         const std::size_t end = inVolume.find('/', start);
-        const std::string part = inVolume.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string part =
+            inVolume.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (part == "..")
             return false;
         if (!part.empty() && part != ".")

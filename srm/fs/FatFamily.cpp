@@ -46,8 +46,8 @@ bool FatFamily::fillFreedEntries(int folderFd, std::vector<std::string> &throwaw
     // only once none is left.
     while (throwaways.size() < kMostThrowaways) {
         const std::string name = oneSlotName();
-        const int fd =
-            ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+        const int fd = ::openat(folderFd, name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST)
             continue;
         // A folder of fixed size (the top folder of FAT12 and FAT16) is full, or the volume is.

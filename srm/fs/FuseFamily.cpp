@@ -74,7 +74,8 @@ const FileSystemType &FuseFamily::driverOf(const MountInfo &mount, const std::st
         return kNtfsDriver;
     if (subtype == "bindfs" || (subtype.empty() && mount.type == "fuse" && startsWith(mount.source, "/")))
         return kBindDriver;
-    for (const char *remote : {"sshfs", "s3fs", "rclone", "davfs", "gvfsd-fuse", "curlftpfs", "gcsfuse", "goofys"})
+    for (const char *remote :
+         {"sshfs", "s3fs", "rclone", "davfs", "gvfsd-fuse", "curlftpfs", "gcsfuse", "goofys"})
         if (subtype == remote)
             return kNetworkDriver;
     return kUnknownDriver;

@@ -10,9 +10,9 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <linux/fs.h>
-#include <sys/syscall.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,7 +49,8 @@ std::string XfsFamily::unreachable(int fd) const
                "are written over, which needs an administrator; left alone";
     if (const std::string why = XfsLog::whyNotFollowed(fd); !why.empty())
         return "lies on XFS, whose log keeps erased names and attribute values until it is written "
-               "round, and " + why + "; left alone";
+               "round, and " +
+               why + "; left alone";
     return {};
 }
 

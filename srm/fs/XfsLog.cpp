@@ -61,7 +61,8 @@ std::string headFile(int fd)
 
 bool removeFolder(int parentFd, const std::string &name, std::vector<std::string> &left)
 {
-    const base::Descriptor folder(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const base::Descriptor folder(
+        ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (folder.valid())
         for (const std::string &file : left)
             ::unlinkat(folder.get(), file.c_str(), 0);

@@ -16,8 +16,10 @@ bool run(const QString &program, const QStringList &arguments, QString &output, 
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        error = program + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        error =
+            program + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
         return false;
     }
     output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
@@ -32,7 +34,8 @@ ExfatStick::ExfatStick(qint64 mebibytes)
         m_error = QStringLiteral("needs root to mount");
         return;
     }
-    const QStringList places{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin")};
+    const QStringList places{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
+                             QStringLiteral("/usr/bin")};
     for (const char *tool : {"mkfs.exfat", "mount.exfat-fuse", "losetup"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty() &&
             QStandardPaths::findExecutable(QString::fromLatin1(tool), places).isEmpty()) {
@@ -51,7 +54,8 @@ ExfatStick::ExfatStick(qint64 mebibytes)
     }
     image.close();
     if (!run(QStringLiteral("mkfs.exfat"), {m_image}, output, m_error) ||
-        !run(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), m_image}, m_device, m_error))
+        !run(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), m_image}, m_device,
+             m_error))
         return;
     // The driver wants a block device, as a stick is.
     m_mounted = run(QStringLiteral("mount.exfat-fuse"), {m_device, m_mount}, output, m_error);

@@ -253,7 +253,8 @@ FileObjPtr listed(const QString &path, bool isDir = false)
 QByteArray bookmark(const QString &path)
 {
     return "  <bookmark href=\"" + PersonalCopies::fileUri(path) +
-           "\" added=\"2026-01-01T10:00:00Z\" modified=\"2026-01-01T10:00:00Z\" visited=\"2026-01-01T10:00:00Z\"/>\n";
+           "\" added=\"2026-01-01T10:00:00Z\" modified=\"2026-01-01T10:00:00Z\" "
+           "visited=\"2026-01-01T10:00:00Z\"/>\n";
 }
 
 } // namespace
@@ -283,7 +284,9 @@ TEST(PersonalCopies, AWorkersRunTakesThePersonsThumbnailsAndRecentEntriesOfWhatI
     for (const QString &photo : {beach, sunset, linked, kept})
         ASSERT_TRUE(write(photo, "JPEG of " + QFile::encodeName(photo), 0));
     // A second name the run does not choose: the tool leaves that file alone.
-    ASSERT_EQ(::link(QFile::encodeName(linked).constData(), QFile::encodeName(dir.filePath(QStringLiteral("other-name.jpg"))).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(linked).constData(),
+                     QFile::encodeName(dir.filePath(QStringLiteral("other-name.jpg"))).constData()),
+              0);
     const auto thumbnail = [&](const QString &folder, const QString &photo) {
         return cache + QLatin1Char('/') + folder + QLatin1Char('/') +
                QString::fromLatin1(PersonalCopies::thumbnailNames(photo).first());
@@ -292,12 +295,14 @@ TEST(PersonalCopies, AWorkersRunTakesThePersonsThumbnailsAndRecentEntriesOfWhatI
                                        thumbnail(QStringLiteral("large"), beach),
                                        thumbnail(QStringLiteral("fail/gnome-thumbnail-factory"), beach),
                                        thumbnail(QStringLiteral("normal"), sunset)};
-    const QStringList keptThumbnails{thumbnail(QStringLiteral("normal"), linked), thumbnail(QStringLiteral("normal"), kept)};
+    const QStringList keptThumbnails{thumbnail(QStringLiteral("normal"), linked),
+                                     thumbnail(QStringLiteral("normal"), kept)};
     for (const QString &path : erasedThumbnails + keptThumbnails)
         ASSERT_TRUE(write(path, "PNG"));
     const QString list = home + QStringLiteral("/.local/share/recently-used.xbel");
-    ASSERT_TRUE(write(list, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\">\n" + bookmark(beach) +
-                                bookmark(kept) + bookmark(sunset) + bookmark(linked) + "</xbel>\n"));
+    ASSERT_TRUE(write(list, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\">\n" +
+                                bookmark(beach) + bookmark(kept) + bookmark(sunset) + bookmark(linked) +
+                                "</xbel>\n"));
     handOver(home);
 
     RemoveFileAndFolder worker;

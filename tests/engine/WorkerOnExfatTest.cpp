@@ -64,20 +64,23 @@ TEST(WorkerOnExfat, AChosenFolderOfPhotosLeavesNoNameOrContentOnTheStickAndTheRu
     worker.benginToTraskWithArr(items);
     ASSERT_TRUE(testsupport::waitUntil([&] { return outcome.ends > 0; }, 60000));
     for (const FileObjPtr &item : items)
-        EXPECT_EQ(item->failStr(), QStringLiteral("Success")) << item->url().toStdString() << ": "
-                                                              << item->failReason().toStdString();
+        EXPECT_EQ(item->failStr(), QStringLiteral("Success"))
+            << item->url().toStdString() << ": " << item->failReason().toStdString();
     EXPECT_EQ(outcome.fails, 0) << worker.runFailReason().toStdString();
-    EXPECT_EQ(QDir(stick.mountPoint() + QStringLiteral("/DCIM")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("stays.jpg")})
+    EXPECT_EQ(
+        QDir(stick.mountPoint() + QStringLiteral("/DCIM")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("stays.jpg")})
         << "no throwaway left";
     stick.unmount();
 
     testsupport::ImageSearch::Copies names;
     testsupport::ImageSearch::Copies content;
     testsupport::ImageSearch::Copies kept;
-    ASSERT_TRUE(testsupport::ImageSearch::count(stick.image(), testsupport::ImageSearch::nameForms("Xqvzt"), names));
+    ASSERT_TRUE(
+        testsupport::ImageSearch::count(stick.image(), testsupport::ImageSearch::nameForms("Xqvzt"), names));
     ASSERT_TRUE(testsupport::ImageSearch::count(stick.image(), {"NWJPEGmarker"}, content));
-    ASSERT_TRUE(testsupport::ImageSearch::count(stick.image(), testsupport::ImageSearch::nameForms("stays"), kept));
+    ASSERT_TRUE(
+        testsupport::ImageSearch::count(stick.image(), testsupport::ImageSearch::nameForms("stays"), kept));
     EXPECT_EQ(names.total(), 0);
     EXPECT_EQ(content.total(), 0);
     EXPECT_GT(kept.total(), 0) << "the search finds what is there";

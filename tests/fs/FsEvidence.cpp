@@ -330,6 +330,6 @@ void FsEvidence::expectErasedOrRefused(const QString &survives) const
     EXPECT_EQ(m_tool.untouched(), m_tool.chosen)
         << line << ": " << m_tool.left.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(m_tool.errors.isEmpty()) << line;
-    EXPECT_TRUE(m_tool.errors.contains(survives)) << line << ": the reason must name what would survive ("
-                                                  << survives.toStdString() << ")";
+    EXPECT_TRUE(m_tool.errors.contains(survives))
+        << line << ": the reason must name what would survive (" << survives.toStdString() << ")";
 }

@@ -64,7 +64,8 @@ TEST(FileSystemFamilies, MemoryIsErasedOnlyWhileNothingSwapsToADisk)
         const SwapTable compressed(zram.c_str());
         EXPECT_EQ(refusalOf(kTmpfs), "") << "compressed memory is no disk";
     }
-    for (const char *area : {"/dev/sda2  partition\t8388604\t0\t-2\n", "/swap\\040file  file\t1048572\t0\t-3\n"}) {
+    for (const char *area :
+         {"/dev/sda2  partition\t8388604\t0\t-2\n", "/swap\\040file  file\t1048572\t0\t-3\n"}) {
         const std::string table = std::string(kHeading) + "/dev/zram0  partition\t4194300\t0\t100\n" + area;
         const SwapTable disk(table.c_str());
         const std::string reason = refusalOf(kTmpfs);
@@ -97,11 +98,13 @@ TEST(FileSystemFamilies, FuseDriversAreToldApartByTheirSubtypeOrWhatTheirDeviceH
         mountLine("47 25 7:0 / /media/stick rw,nosuid,relatime shared:9 - fuseblk /dev/sdb1 rw,user_id=0\n");
     EXPECT_STREQ(FuseFamily::driverOf(block, exfatSector).name, "fuse (exFAT)");
     EXPECT_STREQ(FuseFamily::driverOf(block, ntfsSector).name, "fuse (NTFS)");
-    EXPECT_STREQ(FuseFamily::driverOf(block, "").name, "fuse") << "a device that cannot be read proves nothing";
+    EXPECT_STREQ(FuseFamily::driverOf(block, "").name, "fuse")
+        << "a device that cannot be read proves nothing";
     EXPECT_STREQ(FuseFamily::driverOf(block, std::string(16, 'x')).name, "fuse");
 
-    EXPECT_STREQ(FuseFamily::driverOf(mountLine("47 25 0:41 / /m rw - fuseblk.exfat /dev/sdb1 rw\n"), "").name,
-                 "fuse (exFAT)");
+    EXPECT_STREQ(
+        FuseFamily::driverOf(mountLine("47 25 0:41 / /m rw - fuseblk.exfat /dev/sdb1 rw\n"), "").name,
+        "fuse (exFAT)");
     EXPECT_STREQ(FuseFamily::driverOf(mountLine("47 25 0:41 / /m rw - fuse.ntfs-3g /dev/sdb1 rw\n"), "").name,
                  "fuse (NTFS)");
     // A bind names its folder below as its source; its subtype, when it gives one, says so too.
@@ -114,8 +117,9 @@ TEST(FileSystemFamilies, FuseDriversAreToldApartByTheirSubtypeOrWhatTheirDeviceH
     EXPECT_STREQ(FuseFamily::driverOf(mountLine("47 25 0:41 / /m rw - fuse.mystery mystery rw\n"), "").name,
                  "fuse");
     // The exFAT device's signature does not make a driver of another kind exFAT's.
-    EXPECT_STREQ(FuseFamily::driverOf(mountLine("47 25 0:41 / /m rw - fuse.mystery /dev/sdb1 rw\n"), exfatSector).name,
-                 "fuse");
+    EXPECT_STREQ(
+        FuseFamily::driverOf(mountLine("47 25 0:41 / /m rw - fuse.mystery /dev/sdb1 rw\n"), exfatSector).name,
+        "fuse");
     for (const char *driver : {"fuse (NTFS)", "fuse (bind)", "fuse (network)", "fuse"}) {
         MountInfo info;
         info.type = "fuse";
@@ -130,8 +134,9 @@ TEST(FileSystemFamilies, FuseDriversAreToldApartByTheirSubtypeOrWhatTheirDeviceH
 
 TEST(FileSystemFamilies, TheMountTableIsReadWithItsEscapesAndOptionalFields)
 {
-    const std::string table = "22 1 0:21 / /proc rw - proc proc rw\n"
-                              "47 25 7:3 /sub /media/my\\040stick rw shared:9 master:2 - fuseblk.exfat /dev/sdb1 rw\n";
+    const std::string table =
+        "22 1 0:21 / /proc rw - proc proc rw\n"
+        "47 25 7:3 /sub /media/my\\040stick rw shared:9 master:2 - fuseblk.exfat /dev/sdb1 rw\n";
     MountInfo info;
     ASSERT_TRUE(MountInfo::find(table, 47, info));
     EXPECT_EQ(info.root, "/sub");
@@ -215,8 +220,8 @@ TEST(FileSystemFamilies, ExfatThroughFuseLeavesNoPieceOfARemovedNameBetweenFiles
     // Five slots, five, three, three: what a blind fill from the longest sets down would leave a
     // piece of. Then one that stays, then one more removed.
     const QStringList gone{QStringLiteral("Qzkwa-holiday-at-the-seaside-number-1.jpg"),
-                           QStringLiteral("Qzkwb-holiday-at-the-seaside-number-2.jpg"), QStringLiteral("Qzkwc-a.jpg"),
-                           QStringLiteral("Qzkwd-b.jpg")};
+                           QStringLiteral("Qzkwb-holiday-at-the-seaside-number-2.jpg"),
+                           QStringLiteral("Qzkwc-a.jpg"), QStringLiteral("Qzkwd-b.jpg")};
     writeFile(folder + QStringLiteral("/first-stays.jpg"), "a");
     for (const QString &name : gone)
         writeFile(folder + QLatin1Char('/') + name, "x");
@@ -236,8 +241,8 @@ TEST(FileSystemFamilies, ExfatThroughFuseLeavesNoPieceOfARemovedNameBetweenFiles
         EXPECT_EQ(::unlinkat(folderFd, name.c_str(), 0), 0) << name;
     EXPECT_TRUE(family.sync(folderFd));
     ::close(folderFd);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{QStringLiteral("first-stays.jpg"),
-                                                                 QStringLiteral("last-stays.jpg")}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              (QStringList{QStringLiteral("first-stays.jpg"), QStringLiteral("last-stays.jpg")}));
     stick.unmount();
 
     ImageSearch::Copies names;

@@ -74,7 +74,8 @@ ToolAnswers askTheTool(const QString &path)
     answers.byName = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
     answers.errors = QString::fromLocal8Bit(tool.readAllStandardError());
     QProcess batch;
-    batch.start(QStringLiteral(NULLWELL_RESOURCES "/srm"), {QStringLiteral("-fsz"), QStringLiteral("--batch")});
+    batch.start(QStringLiteral(NULLWELL_RESOURCES "/srm"),
+                {QStringLiteral("-fsz"), QStringLiteral("--batch")});
     batch.write(listed(QFile::encodeName(path)) + '\0');
     batch.closeWriteChannel();
     batch.waitForFinished(120000);
@@ -221,7 +222,8 @@ TEST(KernelHeld, TheToolLeavesHeldFilesAsTheyWereAndSaysWhy)
 
     const ToolAnswers loop = askTheTool(image);
     EXPECT_EQ(loop.byName, 1);
-    EXPECT_TRUE(loop.errors.contains(image + QStringLiteral(": is the disk image behind the loop device ") + device))
+    EXPECT_TRUE(
+        loop.errors.contains(image + QStringLiteral(": is the disk image behind the loop device ") + device))
         << loop.errors.toStdString();
     EXPECT_EQ(loop.batch, 1);
     EXPECT_TRUE(loop.answer.startsWith("0 fail is the disk image behind the loop device " + device.toUtf8()))
@@ -244,7 +246,8 @@ TEST(KernelHeld, TheToolLeavesHeldFilesAsTheyWereAndSaysWhy)
 
     const ToolAnswers held = askTheTool(swap);
     EXPECT_EQ(held.byName, 1);
-    EXPECT_TRUE(held.errors.contains(swap + QStringLiteral(": is an active swap file"))) << held.errors.toStdString();
+    EXPECT_TRUE(held.errors.contains(swap + QStringLiteral(": is an active swap file")))
+        << held.errors.toStdString();
     EXPECT_EQ(held.batch, 1);
     EXPECT_TRUE(held.answer.startsWith("0 fail is an active swap file")) << held.answer.constData();
     EXPECT_EQ(digestOf(swap), swapBefore);

@@ -115,10 +115,11 @@ TEST(SrmStorage, AFileOfAnOverlaysLowerLayerIsLeftAlone)
     const QString before = writeFile(base + QStringLiteral("/before"), kContent);
     const QString after = writeFile(base + QStringLiteral("/after"), kContent);
     const QString merged = base + QStringLiteral("/merged");
-    if (!LoopImage::run(QStringLiteral("mount"),
-                        {QStringLiteral("-t"), QStringLiteral("overlay"), QStringLiteral("overlay"), QStringLiteral("-o"),
-                         QStringLiteral("lowerdir=%1/lower,upperdir=%1/upper,workdir=%1/work").arg(base), merged},
-                        &error))
+    if (!LoopImage::run(
+            QStringLiteral("mount"),
+            {QStringLiteral("-t"), QStringLiteral("overlay"), QStringLiteral("overlay"), QStringLiteral("-o"),
+             QStringLiteral("lowerdir=%1/lower,upperdir=%1/upper,workdir=%1/work").arg(base), merged},
+            &error))
         GTEST_SKIP() << "no overlay here: " << error.toStdString();
 
     // In one run with files of the file system below it: each file is judged by its own mount,

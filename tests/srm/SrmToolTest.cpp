@@ -372,10 +372,10 @@ TEST(SrmTool, TreesOfAnyDepthAreErasedWithAFewDescriptorsAndLittleStack)
     QString namespaceError;
     const QString memory = dir.filePath(QStringLiteral("memory"));
     QDir().mkpath(memory);
-    const bool inMemory = ::geteuid() == 0 && testsupport::LoopImage::enterPrivateMountNamespace(namespaceError) &&
-                          testsupport::LoopImage::run(QStringLiteral("mount"),
-                                                      {QStringLiteral("-t"), QStringLiteral("ramfs"),
-                                                       QStringLiteral("ramfs"), memory});
+    const bool inMemory =
+        ::geteuid() == 0 && testsupport::LoopImage::enterPrivateMountNamespace(namespaceError) &&
+        testsupport::LoopImage::run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("ramfs"),
+                                                              QStringLiteral("ramfs"), memory});
     const QString where = inMemory ? memory : dir.path();
     const auto limited = [] {
         const rlimit files{32, 32};
