@@ -2,6 +2,7 @@
 
 #include "RandomStream.h"
 #include "StorageKind.h"
+#include "base/Descriptor.h"
 #include "base/ErrorText.h"
 #include "fs/FileSystemTable.h"
 #include "fs/XfsFamily.h"
@@ -73,9 +74,9 @@ void JournalScrub::say(const std::string &line)
         std::fprintf(stderr, "srm: %s\n", line.c_str());
 }
 
-const fs::FileSystemFamily &JournalScrub::familyFor(std::uint32_t magic)
+const fs::FileSystemFamily &JournalScrub::familyFor(int fd)
 {
-    return s_putOffEverywhere ? kPutOffWithoutFreeze : fs::typeFor(magic).family;
+    return s_putOffEverywhere ? kPutOffWithoutFreeze : storage::familyOf(fd);
 }
 
 JournalScrub::FileSystem *JournalScrub::fileSystemOf(int fd)
@@ -99,7 +100,7 @@ JournalScrub::FileSystem *JournalScrub::fileSystemOf(int fd)
             ::close(fileSystem.fd);
         return nullptr;
     }
-    fileSystem.family = &familyFor(magic);
+    fileSystem.family = &familyFor(fd);
     return &m_fileSystems.emplace(info.st_dev, fileSystem).first->second;
 }
 
@@ -136,6 +137,8 @@ Home JournalScrub::writeJournalHome(FileSystem &fileSystem, bool clear)
     if (outcome == Home::Done) {
         ++m_checkpoints;
         m_clearings += clear ? 1 : 0;
+    } else if (outcome == Home::Cleared) {
+        ++m_clearings;
     }
     return outcome;
 }
@@ -234,7 +237,7 @@ bool JournalScrub::keepFolder(FileSystem &fileSystem, int folderFd, ino_t &inode
 bool JournalScrub::putsRemovalsOff(int fd)
 {
     std::uint32_t magic = 0;
-    return storage::typeOf(fd, magic) && familyFor(magic).putsRemovalsOff();
+    return storage::typeOf(fd, magic) && familyFor(fd).putsRemovalsOff();
 }
 
 bool JournalScrub::wantsRemovalsNow() const
@@ -264,6 +267,10 @@ bool JournalScrub::deferRemoval(int folderFd, dev_t folderDevice, const std::str
     if (!fileSystem || !fileSystem->family->putsRemovalsOff() ||
         ::fstatat(folderFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
         !keepFolder(*fileSystem, folderFd, folder))
+        return false;
+    // Where the room is filled once the entries went, a file goes now: the caller saw it gone, and
+    // its folder is filled with the others.
+    if (fileSystem->family->fillsAfterRemoval())
         return false;
     fileSystem->removals.push_back({folder, name, false, {}, {}, entry.st_dev, entry.st_ino});
     if (fileSystem->folders.size() >= kHeldLimit && !m_removeOnlyWhenAsked)
@@ -299,9 +306,11 @@ bool JournalScrub::putOff(int parentFd, const std::string &name, const struct st
         ::fstatat(parentFd, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0 || found.st_dev != expected.st_dev ||
         found.st_ino != expected.st_ino || !keepFolder(*fileSystem, parentFd, parent))
         return false;
-    // Renamed at random, so that the fill of the folder it is in covers its name as well.
+    // Renamed at random, so that the fill of the folder it is in covers its name as well; where the
+    // fill comes after the removal, it covers the name as it is.
     std::string current = name;
-    for (int attempt = 0; attempt < 16; ++attempt) {
+    const bool renames = !fileSystem->family->fillsAfterRemoval();
+    for (int attempt = 0; renames && attempt < 16; ++attempt) {
         const std::string candidate = RandomStream::randomName(name.size());
         // Taken by another entry, a freed name would block that entry's way back should its
         // removal fail, and make it look as if it had stayed.
@@ -315,7 +324,7 @@ bool JournalScrub::putOff(int parentFd, const std::string &name, const struct st
             break;
     }
     // Not renamed, its name would stay in the folder after all: better removed now, as elsewhere.
-    if (mustRename && current == name)
+    if (renames && mustRename && current == name)
         return false;
     if (current != name)
         fileSystem->freedNames.emplace(parent, name);
@@ -326,7 +335,7 @@ bool JournalScrub::putOff(int parentFd, const std::string &name, const struct st
     return true;
 }
 
-bool JournalScrub::removePutOff(FileSystem &fileSystem, const FileSystem::Removal &removal)
+std::string JournalScrub::removePutOff(FileSystem &fileSystem, const FileSystem::Removal &removal)
 {
     const int folderFd = fileSystem.folders[removal.folder];
     const char *what = removal.isFolder ? "folder" : "file";
@@ -350,34 +359,114 @@ bool JournalScrub::removePutOff(FileSystem &fileSystem, const FileSystem::Remova
     } else if (stillThere(removal.name) || stillThere(removal.original)) {
         reason = "is still there after its removal";
     }
-    if (removal.done)
-        removal.done(reason);
-    return reason.empty();
+    return reason;
 }
 
 bool JournalScrub::writeHomeAndRemove(FileSystem &fileSystem)
 {
+    const fs::FileSystemFamily &family = *fileSystem.family;
     // The room of removed and renamed entries gets random names before the folders go home.
     std::map<ino_t, std::vector<std::string>> throwaways;
-    for (const auto &[inode, fd] : fileSystem.folders)
-        fileSystem.family->fillFreedEntries(fd, throwaways[inode]);
-    const Home home = fileSystem.family->writeFilledHome(fileSystem.fd);
-    if (home == Home::Done) {
-        fileSystem.wentHomeOnce = true;
-        ++m_checkpoints;
-    } else if (home == Home::Failed && !fileSystem.warned) {
-        fileSystem.warned = true;
-        say(fileSystem.family->notWrittenHome(errno));
-    }
-    // Only now may the held files free their blocks, and the entries go: their last version is home.
-    releaseHeld(fileSystem);
+    // Why a folder's room could not be filled: the names removed from it may stay.
+    std::map<ino_t, std::string> unfilled;
+    const auto fill = [&](ino_t inode, int fd) {
+        if (!family.fillFreedEntries(fd, throwaways[inode]))
+            unfilled[inode] = family.notFilled(errno);
+    };
+    const auto removeThrowaways = [&](ino_t inode, int fd) {
+        bool gone = true;
+        for (const std::string &name : throwaways[inode])
+            gone = (::unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT) && gone;
+        throwaways.erase(inode);
+        return gone;
+    };
+    const auto writeHome = [&] {
+        const Home home = family.writeFilledHome(fileSystem.fd);
+        if (home == Home::Done) {
+            fileSystem.wentHomeOnce = true;
+            ++m_checkpoints;
+        } else if (home == Home::Failed) {
+            m_failedBeyondItems = true;
+        }
+        if (home == Home::Failed && !fileSystem.warned) {
+            const int error = errno;
+            fileSystem.warned = true;
+            const std::string why = family.notWrittenHome(error);
+            say(!why.empty() ? why
+                             : std::string("cannot sync a file system of the erased files: ") +
+                                   base::errorText(error));
+        }
+    };
     bool removed = true;
-    for (const auto &[inode, names] : throwaways)
-        for (const std::string &name : names)
-            removed =
-                (::unlinkat(fileSystem.folders[inode], name.c_str(), 0) == 0 || errno == ENOENT) && removed;
-    for (const auto &removal : fileSystem.removals)
-        removed = removePutOff(fileSystem, removal) && removed;
+    std::vector<std::string> reasons(fileSystem.removals.size());
+    if (!family.fillsAfterRemoval()) {
+        for (const auto &[inode, fd] : fileSystem.folders)
+            fill(inode, fd);
+        writeHome();
+        // Only now may the held files free their blocks, and the entries go: their last version is home.
+        releaseHeld(fileSystem);
+        for (const auto &[inode, fd] : fileSystem.folders)
+            removed = removeThrowaways(inode, fd) && removed;
+        for (std::size_t i = 0; i < fileSystem.removals.size(); ++i)
+            reasons[i] = removePutOff(fileSystem, fileSystem.removals[i]);
+    } else {
+        releaseHeld(fileSystem);
+        for (std::size_t i = 0; i < fileSystem.removals.size(); ++i) {
+            const FileSystem::Removal &removal = fileSystem.removals[i];
+            // A folder is filled before it goes: its blocks, freed, would keep the names inside.
+            if (removal.isFolder) {
+                const int parentFd = fileSystem.folders[removal.folder];
+                base::Descriptor folder(::openat(parentFd, removal.name.c_str(),
+                                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                struct stat seen
+                {
+                };
+                if (folder.valid() && ::fstat(folder.get(), &seen) == 0 && seen.st_dev == removal.device &&
+                    seen.st_ino == removal.inode) {
+                    fill(removal.inode, folder.get());
+                    if (!family.sync(folder.get()) && unfilled.count(removal.inode) == 0)
+                        unfilled[removal.inode] = family.notFilled(errno);
+                    removeThrowaways(removal.inode, folder.get());
+                }
+                if (const auto failed = unfilled.find(removal.inode); failed != unfilled.end()) {
+                    reasons[i] = failed->second;
+                    continue; // left in place, empty: what its blocks hold is no better freed
+                }
+            }
+            reasons[i] = removePutOff(fileSystem, removal);
+        }
+        // Then the folders that stay, once what was removed from them is gone.
+        for (const auto &[inode, fd] : fileSystem.folders) {
+            struct stat folder
+            {
+            };
+            if (::fstat(fd, &folder) == 0 && folder.st_nlink > 0)
+                fill(inode, fd);
+        }
+        writeHome();
+        for (const auto &[inode, fd] : fileSystem.folders)
+            removed = removeThrowaways(inode, fd) && removed;
+    }
+    std::set<ino_t> told; // folders whose failure an entry's own outcome tells
+    for (std::size_t i = 0; i < fileSystem.removals.size(); ++i) {
+        const FileSystem::Removal &removal = fileSystem.removals[i];
+        if (const auto failed = unfilled.find(removal.folder); reasons[i].empty() && failed != unfilled.end())
+            reasons[i] = failed->second;
+        removed = reasons[i].empty() && removed;
+        if (removal.done) {
+            removal.done(reasons[i]);
+            told.insert(removal.folder);
+            told.insert(removal.inode);
+        } else if (!reasons[i].empty()) {
+            m_failedBeyondItems = true;
+        }
+    }
+    // Files the tool removed at once are told by the run's outcome.
+    for (const auto &[inode, reason] : unfilled) {
+        say(reason);
+        removed = false;
+        m_failedBeyondItems = m_failedBeyondItems || told.count(inode) == 0;
+    }
     release(fileSystem);
     m_removalFailed = m_removalFailed || !removed;
     return removed;
@@ -392,7 +481,13 @@ bool JournalScrub::finish(bool clearJournals)
             synced = writeHomeAndRemove(fileSystem) && synced;
         const Home outcome = writeJournalHome(fileSystem, clearJournals);
         if (outcome == Home::Failed) {
-            say(std::string("cannot sync a file system of the erased files: ") + base::errorText(errno));
+            const int error = errno;
+            m_failedBeyondItems = true;
+            const std::string why = fileSystem.family->notWrittenHome(error);
+            say(!why.empty() && clearJournals
+                    ? why
+                    : std::string("cannot sync a file system of the erased files: ") +
+                          base::errorText(error));
             synced = false;
         } else if (outcome == Home::Unsupported && clearJournals && !fileSystem.warned &&
                    !fileSystem.wentHomeOnce) {

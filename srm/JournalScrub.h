@@ -90,6 +90,10 @@ public:
     // not be synced.
     bool finish(bool clearJournals = true);
 
+    // Whether something failed that no removal's own outcome (Done) tells: a sync, a folder that
+    // could not be filled or written home. Kept past finish().
+    bool failedBeyondItems() const { return m_failedBeyondItems; }
+
     // Whether the run has touched no file system yet, so finish() has nothing to do.
     bool untouched() const { return m_fileSystems.empty(); }
 
@@ -130,17 +134,20 @@ private:
     FileSystem *fileSystemOf(int fd);
     // The same for fd of the device given, examined only when it is a file system not met before.
     FileSystem *fileSystemOf(int fd, dev_t device);
-    // The family of a file system of the type, or what tests take every file system for.
-    static const fs::FileSystemFamily &familyFor(std::uint32_t magic);
+    // The family of fd's file system, or what tests take every file system for.
+    static const fs::FileSystemFamily &familyFor(int fd);
     static void releaseHeld(FileSystem &fileSystem);
     static void release(FileSystem &fileSystem);
     bool keepFolder(FileSystem &fileSystem, int folderFd, ino_t &inode);
     // Renames name in parentFd at random and puts its removal off; false when it cannot be put off
     // (or, with mustRename, renamed).
     bool putOff(int parentFd, const std::string &name, const struct stat &expected, bool mustRename, Done done);
-    // Removes one put-off entry, tells its outcome, and gives it its own name back when it stays.
-    bool removePutOff(FileSystem &fileSystem, const FileSystem::Removal &removal);
-    // Fills the folders, writes them home, lets the held objects go and removes what was put off.
+    // Removes one put-off entry and gives it its own name back when it stays: empty when it is gone,
+    // else why not.
+    std::string removePutOff(FileSystem &fileSystem, const FileSystem::Removal &removal);
+    // Fills the folders, writes them home, lets the held objects go and removes what was put off
+    // (where the family fills after removal: removes, fills each folder before it goes and then the
+    // ones that stay, writes them home), and tells each removal its outcome.
     bool writeHomeAndRemove(FileSystem &fileSystem);
     // The journal written home (and cleared), counted when it was.
     fs::FileSystemFamily::Home writeJournalHome(FileSystem &fileSystem, bool clear);
@@ -153,6 +160,7 @@ private:
     bool m_deferRemovals = false;
     bool m_removeOnlyWhenAsked = false;
     bool m_removalFailed = false;
+    bool m_failedBeyondItems = false;
     static inline bool s_putOffEverywhere = false;
 };
 

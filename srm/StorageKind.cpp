@@ -24,7 +24,15 @@ std::string systemFileSystem(int fd)
     if (!typeOf(fd, magic))
         return "cannot tell its file system; left alone";
     const fs::FileSystemType &type = fs::typeFor(magic);
-    return type.family.untouchable(type);
+    if (std::string reason = type.family.untouchable(type); !reason.empty())
+        return reason;
+    return type.family.unreachable(fd);
+}
+
+const fs::FileSystemFamily &familyOf(int fd)
+{
+    std::uint32_t magic = 0;
+    return fs::typeFor(typeOf(fd, magic) ? magic : 0).family.resolved(fd);
 }
 
 } // namespace srm::storage

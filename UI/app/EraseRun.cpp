@@ -8,6 +8,7 @@
 #include "RunFailures.h"
 #include "ShredProgressWindowController.h"
 #include "WorkListBuilder.h"
+#include "platform/InvokingUser.h"
 #include "platform/Log.h"
 #include "platform/LogNames.h"
 
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <unistd.h>
 
 const QString EraseRun::kErasedMark = QStringLiteral("Erased");
 const QString EraseRun::kFailedMark = QStringLiteral("Failed");
@@ -88,6 +90,12 @@ void EraseRun::startWorker(const FileObjList &workList)
     m_workList = workList;
     m_removeFileAndFolder = std::make_unique<RemoveFileAndFolder>();
     m_removeFileAndFolder->setDelegate(this);
+    // The person who asked for the erase (through pkexec), or whoever runs the program: their
+    // thumbnails and recently-used entries of what is erased go with it.
+    std::optional<InvokingUser> person = InvokingUser::find();
+    if (!person)
+        person = InvokingUser::forUid(::geteuid());
+    m_removeFileAndFolder->setPerson(std::move(person));
     m_removeFileAndFolder->benginToTraskWithArr(workList);
 }
 

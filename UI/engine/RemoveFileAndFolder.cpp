@@ -75,9 +75,19 @@ void RemoveFileAndFolder::setDelegate(const std::shared_ptr<RemoveFileAndFolderD
     m_delegate.set(delegate);
 }
 
+void RemoveFileAndFolder::setPerson(std::optional<InvokingUser> person)
+{
+    if (person)
+        m_copies.emplace(std::move(*person));
+    else
+        m_copies.reset();
+}
+
 void RemoveFileAndFolder::benginToTraskWithArr(const FileObjList &arr)
 {
     m_deleteErrorArr.clear();
+    m_thumbnails.clear();
+    m_thumbnailsHanded = false;
     m_runFailReason.clear();
     m_allFilesArr = arr;
     m_isCancel = false;
@@ -391,6 +401,11 @@ void RemoveFileAndFolder::takeAnswer()
         else
             markFailed(item, number, QStringLiteral("is still there after the overwrite tool erased it"),
                        {QString(), QStringLiteral(" is still there after srm erased it")});
+        // Found now, erased once the tool has ended: the cache's names follow from the path alone.
+        if (self && answer.ok && m_copies && item->failStr() == kSuccess) {
+            const std::vector<PersonalCopies::Copy> found = m_copies->thumbnailsOf(item->url());
+            m_thumbnails.insert(m_thumbnails.end(), found.begin(), found.end());
+        }
         if (self)
             doneErasing();
         return;
@@ -674,10 +689,15 @@ void RemoveFileAndFolder::finishRun()
         return;
     }
     m_finishing = false;
+    if (m_thumbnailsHanded && m_pEraser)
+        judgeThumbnails();
     releaseBatch();
     // A step queued before Stop can come here again once the run's end is under way: that end,
     // with the results of what was put off, is the only one.
     if (!m_journals)
+        return;
+    // What the tool erased is erased after Stop as well: so are its thumbnails.
+    if (!m_thumbnailsHanded && handThumbnails())
         return;
     // Only the file systems this run changed are synced; their journals are cleared once. That
     // can take a second on a large journal, so it runs beside the window, and the run ends (on
@@ -686,6 +706,10 @@ void RemoveFileAndFolder::finishRun()
     std::shared_ptr<PutOffRemovals> putOff(std::move(m_putOff));
     const FileObjList done = m_deleteErrorArr;
     if (!journals || journals->untouched()) {
+        QPointer<RemoveFileAndFolder> self(this);
+        forgetErased(done);
+        if (!self)
+            return;
         if (auto *d = delegate())
             d->removeObjEnd(done);
         return;
@@ -693,8 +717,17 @@ void RemoveFileAndFolder::finishRun()
     // Not a child: the delegate may destroy this object from the end call the watcher makes.
     auto *watcher = new QFutureWatcher<void>;
     connect(watcher, &QFutureWatcher<void>::finished, watcher, &QObject::deleteLater);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, done, putOff] {
+    // Whether every file system went home as it should: a sync or fill that failed leaves the run
+    // failed, whatever its items read.
+    auto finished = std::make_shared<bool>(true);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, done, putOff, finished] {
         QPointer<RemoveFileAndFolder> self(this);
+        if (!*finished)
+            failRun(
+                QStringLiteral("the end of the run reported an error: what it erased may not all have been "
+                               "written to the disk, or names of erased items may stay in their folders"));
+        if (!self)
+            return;
         if (putOff)
             putOff->judge(
                 [this, self](const FileObjPtr &item) {
@@ -708,15 +741,92 @@ void RemoveFileAndFolder::finishRun()
                 });
         if (!self)
             return;
+        forgetErased(done);
         if (auto *d = delegate())
             d->removeObjEnd(done);
     });
-    watcher->setFuture(QtConcurrent::run([journals, hook = m_flushHook] {
+    watcher->setFuture(QtConcurrent::run([journals, finished, hook = m_flushHook] {
         if (hook)
             hook();
-        if (journals)
+        if (journals) {
             journals->finish();
+            *finished = !journals->failedBeyondItems();
+        }
     }));
+}
+
+bool RemoveFileAndFolder::handThumbnails()
+{
+    m_thumbnailsHanded = true;
+    if (m_thumbnails.empty())
+        return false;
+    // The method chosen for the run, as for a file on a disk that is not solid-state.
+    if (!ensureBatch(eraserFlag(false, m_eraserTimes))) {
+        failRun(
+            QStringLiteral("the thumbnails of what was erased could not be erased: the overwrite tool did "
+                           "not start"));
+        return false;
+    }
+    std::vector<PersonalCopies::Copy> handed;
+    for (const PersonalCopies::Copy &copy : m_thumbnails) {
+        // The tool leaves their folders' journals to the run, as it does for the run's own files.
+        const AnchoredPath anchored(copy.path);
+        if (anchored.isOpen())
+            m_journals->touch(anchored.folderFd());
+        if (!m_pEraser->send(copy.path, copy.device, copy.inode, 1))
+            break;
+        handed.push_back(copy);
+    }
+    m_thumbnails = std::move(handed);
+    m_finishing = true;
+    m_pEraser->finish();
+    return true;
+}
+
+void RemoveFileAndFolder::judgeThumbnails()
+{
+    int left = 0;
+    QString reason;
+    for (std::size_t i = 0; i < m_thumbnails.size(); ++i) {
+        const bool answered = qsizetype(i) < m_pEraser->answeredCount();
+        if (answered && m_pEraser->answer(qsizetype(i)).ok)
+            continue;
+        ++left;
+        if (reason.isEmpty())
+            reason = answered ? EraseJudge::withoutPath(m_thumbnails[i].path,
+                                                        m_pEraser->answer(qsizetype(i)).reason)
+                              : QStringLiteral("the overwrite tool ended before it came to it");
+        platform::log(QStringLiteral("A thumbnail of an erased file could not be erased: ") +
+                      LogNames::text(reason, m_thumbnails[i].path));
+    }
+    if (left > 0)
+        failRun(left == 1
+                    ? QStringLiteral("a thumbnail of an erased file could not be erased (%1)").arg(reason)
+                    : QStringLiteral("%1 thumbnails of erased files could not be erased (%2)")
+                          .arg(left)
+                          .arg(reason));
+    m_thumbnails.clear();
+}
+
+void RemoveFileAndFolder::forgetErased(const FileObjList &done)
+{
+    if (!m_copies)
+        return;
+    QStringList erased;
+    for (const FileObjPtr &item : done)
+        if (item->failStr() == kSuccess)
+            erased << item->url();
+    if (!erased.isEmpty() && !m_copies->forgetRecentlyUsed(erased))
+        failRun(QStringLiteral("the list of recently used files could not be rewritten without the erased "
+                               "items, so it still names them"));
+}
+
+void RemoveFileAndFolder::failRun(const QString &reason)
+{
+    if (m_runFailReason.isEmpty())
+        m_runFailReason = reason;
+    if (auto *d = delegate())
+        d->haveFailEraser();
 }
 
 void RemoveFileAndFolder::isCancel()

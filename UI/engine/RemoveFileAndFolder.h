@@ -3,6 +3,7 @@
 #include "DelegateRef.h"
 #include "EraseJudge.h"
 #include "FileObj.h"
+#include "PersonalCopies.h"
 
 #include <QHash>
 #include <QObject>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -67,6 +69,11 @@ public:
 // file that other, unchosen names still show. A failed item keeps its reason in failReason().
 // However many items are removed without the tool, the worker steps back to the event loop at
 // least every kSliceMs, so the window repaints and Stop is seen.
+//
+// What the person's desktop keeps of an erased file goes with it (PersonalCopies): once the tool
+// has ended, the thumbnails of every file it erased are handed to a tool of their own, with their
+// identities, and at the end the recently-used list loses the entries of everything erased. A copy
+// that could not be erased makes the run fail (runFailReason()).
 class RemoveFileAndFolder : public QObject
 {
     Q_OBJECT
@@ -87,6 +94,9 @@ public:
     // Why the run failed where no item did (the tool's end, say), in plain words; empty when
     // every failure of the run belongs to an item.
     QString runFailReason() const { return m_runFailReason; }
+
+    // Whose desktop copies of the erased files go with them (see above); nobody's by default.
+    void setPerson(std::optional<InvokingUser> person);
 
     // The stored erasure method as a pass count, at least 1.
     int getEraserTimes() const;
@@ -160,8 +170,17 @@ private:
     void noteBatchEnd();
     void releaseBatch();
     void announceCurrentItem();
-    // Ends the run once the tool has ended: the sync off this thread, then the end call on it.
+    // Ends the run once the tool has ended: the thumbnails of what it erased handed to a tool of
+    // their own, the sync off this thread, the recently-used list, then the end call on it.
     void finishRun();
+    // Hands the thumbnails found to a tool and lets it end; false when there are none.
+    bool handThumbnails();
+    // What became of them, once that tool has ended.
+    void judgeThumbnails();
+    // The recently-used list without the entries of what the run erased.
+    void forgetErased(const FileObjList &done);
+    // A failure of the run that belongs to no item: the first one is its reason.
+    void failRun(const QString &reason);
     // A log line about an item: the item goes between the two texts, named as LogNames says (its
     // number in the run, unless names are asked for), and so does any name the second quotes.
     struct LogLine
@@ -222,6 +241,9 @@ private:
     quint64 m_run = 0;
     quint64 m_resumeRun = 0;
     QTimer m_resume;
+    std::optional<PersonalCopies> m_copies;
+    std::vector<PersonalCopies::Copy> m_thumbnails; // of files the tool erased, erased at the end
+    bool m_thumbnailsHanded = false;
     // Files of the run with more than one name: where in the list each such file's names stand.
     std::map<std::pair<quint64, quint64>, std::vector<qsizetype>> m_linkedNames;
     bool m_linkedNamesKnown = false;

@@ -1,5 +1,7 @@
 #include "FileSystemFamily.h"
 
+#include "base/ErrorText.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -49,8 +51,20 @@ std::string FileSystemFamily::untouchable(const FileSystemType &) const
     return {};
 }
 
+std::string FileSystemFamily::unreachable(int) const
+{
+    return {};
+}
+
+const FileSystemFamily &FileSystemFamily::resolved(int) const
+{
+    return *this;
+}
+
 std::string FileSystemFamily::refusal(const File &file) const
 {
+    if (std::string reason = unreachable(file.fd); !reason.empty())
+        return reason;
     if (std::string reason = keptElsewhere(file); !reason.empty())
         return reason;
     if (hasSharedExtents(file.fd))
@@ -79,9 +93,20 @@ bool FileSystemFamily::putsRemovalsOff() const
     return false;
 }
 
+bool FileSystemFamily::fillsAfterRemoval() const
+{
+    return false;
+}
+
 bool FileSystemFamily::fillFreedEntries(int, std::vector<std::string> &) const
 {
     return true;
+}
+
+std::string FileSystemFamily::notFilled(int error) const
+{
+    return "the room its name left in its folder could not be filled (" + base::errorText(error) +
+           "): the name may stay there";
 }
 
 FileSystemFamily::Home FileSystemFamily::writeFilledHome(int fd) const

@@ -29,6 +29,7 @@ public:
     // What writing a journal or log home came to.
     enum class Home {
         Done,        // written home (and cleared, when asked)
+        Cleared,     // synced, and every old record of the journal or log written over
         NoJournal,   // synced; there is nothing else to write home
         Unsupported, // synced, but copies may stay in the journal or log
         Failed,      // errno says why
@@ -41,6 +42,13 @@ public:
 
     // Why nothing on a file system of this type may be written or removed, or empty.
     virtual std::string untouchable(const FileSystemType &type) const;
+    // Why nothing on fd's file system may be written or removed by this process, where only the
+    // file system at hand can tell (its log cannot be followed, its device cannot be read, an
+    // administrator's right is missing), or empty. fd may be a path-only descriptor.
+    virtual std::string unreachable(int fd) const;
+    // The family that decides for fd's file system, where one type stands for many (FUSE: its
+    // driver decides); this one elsewhere.
+    virtual const FileSystemFamily &resolved(int fd) const;
     // Why overwriting the file in place would leave something of it on the device (and what), or
     // empty. Data shared with another file is refused whatever the family.
     std::string refusal(const File &file) const;
@@ -55,9 +63,16 @@ public:
     // Whether removals wait for the end of the run (or a batch of them), after the room their
     // names leave in their folders has been filled and written home.
     virtual bool putsRemovalsOff() const;
+    // Where removals are put off: whether the room is filled after the entries went rather than
+    // before (they are not renamed first: where a rename writes a new entry and leaves the old one
+    // behind, as on FAT, it only leaves more to fill). A folder is filled before it goes itself.
+    virtual bool fillsAfterRemoval() const;
     // Fills the room the removed entries of the folder left with throwaway entries, whose names
-    // go to throwaways (removed by the caller once the folder is home). False on a write error.
+    // go to throwaways (removed by the caller once the folder is home). False, errno set, when the
+    // room could not be filled (the names may stay).
     virtual bool fillFreedEntries(int folderFd, std::vector<std::string> &throwaways) const;
+    // Why what the fill was to cover may stay after it failed with error.
+    virtual std::string notFilled(int error) const;
     // Writes the filled folders home before the removals put off go.
     virtual Home writeFilledHome(int fd) const;
     // Why what the fill covered may stay after writeFilledHome failed with error.

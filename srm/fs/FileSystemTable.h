@@ -15,8 +15,8 @@ struct FileSystemType
     const FileSystemFamily &family;
 };
 
-// The row of the type; a type not listed is plain (FileSystemFamily's own answers) and unnamed.
-// A new file system, or a new family, is one row here.
+// The row of the type. A type not listed is refused: what it keeps of what is overwritten or removed
+// cannot be told. A new file system, or a new family, is one row here (FUSE drivers: FuseFamily).
 // (storage::typeOf tells a descriptor's type.)
 const FileSystemType &typeFor(std::uint32_t magic);
 

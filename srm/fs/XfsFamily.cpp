@@ -1,14 +1,18 @@
 #include "XfsFamily.h"
 
+#include "MountInfo.h"
 #include "RandomStream.h"
+#include "XfsLog.h"
 #include "base/ErrorText.h"
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,12 +21,38 @@ namespace srm::fs {
 namespace {
 
 // Entry sizes grow in steps of 8 bytes with the name; from long to short names, each step takes the
-// gaps the longer ones could not.
-constexpr int kNameLengths[] = {255, 200, 150, 100, 60, 40, 24, 12, 4};
+// gaps the longer ones could not. An entry is 12 bytes and its name, rounded up to 8 with bytes left
+// as they were: names 4 bytes past a multiple of 8 leave none of an old name in that padding.
+constexpr int kNameLengths[] = {252, 196, 148, 100, 60, 36, 20, 12, 4};
 // A folder of a million removed entries stays far below this; it only bounds a misjudged loop.
 constexpr std::size_t kMostThrowaways = 1 << 20;
 
+// Freezing a file system takes the administrator's right, which the process may hold without being
+// root (or lack while root, in a container).
+bool mayFreeze()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    return (data[CAP_SYS_ADMIN / 32].effective & (1u << (CAP_SYS_ADMIN % 32))) != 0;
+}
+
 } // namespace
+
+std::string XfsFamily::unreachable(int fd) const
+{
+    if (m_freeze == Freeze::No)
+        return {};
+    if (!mayFreeze())
+        return "lies on XFS, whose metadata and log keep erased names and attribute values until they "
+               "are written over, which needs an administrator; left alone";
+    if (const std::string why = XfsLog::whyNotFollowed(fd); !why.empty())
+        return "lies on XFS, whose log keeps erased names and attribute values until it is written "
+               "round, and " +
+               why + "; left alone";
+    return {};
+}
 
 bool XfsFamily::holdsUntilHome(mode_t mode) const
 {
@@ -48,15 +78,25 @@ FileSystemFamily::Home XfsFamily::writeFilledHome(int fd) const
 
 std::string XfsFamily::notWrittenHome(int error) const
 {
-    return "the file system could not be frozen to write its metadata home (" + base::errorText(error) +
-           "; that needs an administrator): names and attribute values of erased files may stay in its "
-           "free space until it overwrites them";
+    if (error == ETIMEDOUT)
+        return "the log of the file system could not be written round in the time its size allows: names "
+               "and attribute values of erased files may stay in it until it overwrites them";
+    return "the metadata and log of the file system could not be written over (" + base::errorText(error) +
+           "; that needs an administrator): names and attribute values of erased files may stay there "
+           "until it overwrites them";
 }
 
-FileSystemFamily::Home XfsFamily::writeJournalHome(int fd, bool) const
+FileSystemFamily::Home XfsFamily::writeJournalHome(int fd, bool clear) const
 {
-    // Nothing to ask for: the sync forces the log, and the file system writes it home itself.
-    return sync(fd) ? Home::Unsupported : Home::Failed;
+    // Without clearing, nothing to ask for: the sync forces the log, which goes home by itself.
+    if (!clear || m_freeze == Freeze::No)
+        return sync(fd) ? Home::Unsupported : Home::Failed;
+    // Everything in the log first (what the run changed last included), then the log written round
+    // from there, so that none of its old records (names, attribute values) is left.
+    const base::Descriptor folder = MountInfo::liveFolderOn(fd);
+    if (!folder.valid() || !sync(fd) || !XfsLog::writeRound(fd, folder.get()))
+        return Home::Failed;
+    return Home::Cleared;
 }
 
 std::string XfsFamily::whatMayStay() const

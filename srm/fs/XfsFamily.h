@@ -9,7 +9,10 @@ namespace srm::fs {
 // nothing short of freezing the file system writes its metadata home. So removals are put off:
 // the room of removed entries is filled with throwaway names, everything is written home once by
 // a freeze and thaw, and only then do the entries (and the files held meanwhile) go. A folder
-// frees its blocks as its entries go, not when it goes itself: holding one is no use.
+// frees its blocks as its entries go, not when it goes itself: holding one is no use. Its log keeps
+// every change (names, attribute values) until its head comes round again: the run ends with the
+// log written round once (XfsLog). Both need an administrator, and the log's place must be readable:
+// without them nothing here is erased.
 class XfsFamily : public FileSystemFamily
 {
 public:
@@ -18,6 +21,7 @@ public:
     enum class Freeze { Yes, No };
     explicit XfsFamily(Freeze freeze = Freeze::Yes) : m_freeze(freeze) {}
 
+    std::string unreachable(int fd) const override;
     bool holdsUntilHome(mode_t mode) const override;
     bool putsRemovalsOff() const override;
     bool fillFreedEntries(int folderFd, std::vector<std::string> &throwaways) const override;

@@ -1,8 +1,10 @@
 // The copies a person's desktop keeps of an erased file: thumbnails found as the thumbnail rule names
-// them and handed to the tool with their identity, and entries cut from the recently-used list.
-// A fake home in a temporary folder, owned by a made-up person.
+// them and handed to the tool with their identity, and entries cut from the recently-used list; and
+// a worker's run that takes them with what it erases. A fake home in a temporary folder, owned by a
+// made-up person.
 #include "PersonalCopies.h"
 
+#include "RemoveFileAndFolder.h"
 #include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -227,4 +229,100 @@ TEST(PersonalCopies, TheRecentlyUsedListIsRewrittenAsThePersonNeverThroughALink)
     ASSERT_TRUE(QFile::remove(list));
     EXPECT_TRUE(copies.forgetRecentlyUsed(erased));
     EXPECT_FALSE(QFileInfo::exists(list));
+}
+
+namespace {
+
+struct EndOfRun : RemoveFileAndFolderDelegate
+{
+    int ends = 0;
+    void removeObjEnd(const FileObjList &) override { ++ends; }
+};
+
+FileObjPtr listed(const QString &path, bool isDir = false)
+{
+    auto item = std::make_shared<FileObj>();
+    item->setUrl(path);
+    item->setName(QFileInfo(path).fileName());
+    item->setSize(isDir ? 0 : QFileInfo(path).size());
+    item->setIsDir(isDir);
+    item->setIsSelect(true);
+    return item;
+}
+
+QByteArray bookmark(const QString &path)
+{
+    return "  <bookmark href=\"" + PersonalCopies::fileUri(path) +
+           "\" added=\"2026-01-01T10:00:00Z\" modified=\"2026-01-01T10:00:00Z\" "
+           "visited=\"2026-01-01T10:00:00Z\"/>\n";
+}
+
+} // namespace
+
+// Through the worker with the real tool: the thumbnails of each file the tool erased (a chosen
+// folder's files included) are erased with it, and the run ends with the person's recently-used
+// list without them; a file the tool left alone keeps its thumbnail and its entry, and so does one
+// that was not chosen.
+TEST(PersonalCopies, AWorkersRunTakesThePersonsThumbnailsAndRecentEntriesOfWhatItErased)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give files to a made-up person";
+    testsupport::TempBundle bundle;
+    QFile tool(QStringLiteral(NULLWELL_RESOURCES "/srm"));
+    ASSERT_TRUE(tool.open(QIODevice::ReadOnly));
+    QFile::setPermissions(bundle.writeResource(QStringLiteral("srm"), tool.readAll()),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString cache = home + QStringLiteral("/.cache/thumbnails");
+    const QString photos = dir.filePath(QStringLiteral("stick/photos"));
+    const QString beach = photos + QStringLiteral("/beach #1.jpg");
+    const QString sunset = photos + QStringLiteral("/sunset.jpg");
+    const QString linked = photos + QStringLiteral("/linked.jpg");
+    const QString kept = dir.filePath(QStringLiteral("stick/kept.jpg"));
+    for (const QString &photo : {beach, sunset, linked, kept})
+        ASSERT_TRUE(write(photo, "JPEG of " + QFile::encodeName(photo), 0));
+    // A second name the run does not choose: the tool leaves that file alone.
+    ASSERT_EQ(::link(QFile::encodeName(linked).constData(),
+                     QFile::encodeName(dir.filePath(QStringLiteral("other-name.jpg"))).constData()),
+              0);
+    const auto thumbnail = [&](const QString &folder, const QString &photo) {
+        return cache + QLatin1Char('/') + folder + QLatin1Char('/') +
+               QString::fromLatin1(PersonalCopies::thumbnailNames(photo).first());
+    };
+    const QStringList erasedThumbnails{thumbnail(QStringLiteral("normal"), beach),
+                                       thumbnail(QStringLiteral("large"), beach),
+                                       thumbnail(QStringLiteral("fail/gnome-thumbnail-factory"), beach),
+                                       thumbnail(QStringLiteral("normal"), sunset)};
+    const QStringList keptThumbnails{thumbnail(QStringLiteral("normal"), linked),
+                                     thumbnail(QStringLiteral("normal"), kept)};
+    for (const QString &path : erasedThumbnails + keptThumbnails)
+        ASSERT_TRUE(write(path, "PNG"));
+    const QString list = home + QStringLiteral("/.local/share/recently-used.xbel");
+    ASSERT_TRUE(write(list, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\">\n" +
+                                bookmark(beach) + bookmark(kept) + bookmark(sunset) + bookmark(linked) +
+                                "</xbel>\n"));
+    handOver(home);
+
+    RemoveFileAndFolder worker;
+    EndOfRun delegate;
+    worker.setDelegate(&delegate);
+    worker.setPerson(InvokingUser(kPerson, kPerson, "scratch", home));
+    const FileObjList items{listed(beach), listed(sunset), listed(linked), listed(photos, true)};
+    worker.benginToTraskWithArr(items);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.ends > 0; }, 60000));
+
+    EXPECT_FALSE(QFileInfo::exists(beach));
+    EXPECT_FALSE(QFileInfo::exists(sunset));
+    EXPECT_EQ(items[2]->failStr(), QStringLiteral("Fail")) << "another name keeps it";
+    for (const QString &path : erasedThumbnails)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString &path : keptThumbnails)
+        EXPECT_EQ(content(path), QByteArray("PNG")) << path.toStdString();
+    const QByteArray recent = content(list);
+    EXPECT_FALSE(recent.contains("beach")) << recent.constData();
+    EXPECT_FALSE(recent.contains("sunset")) << recent.constData();
+    EXPECT_TRUE(recent.contains("kept.jpg") && recent.contains("linked.jpg")) << recent.constData();
+    EXPECT_EQ(worker.runFailReason(), QString());
 }

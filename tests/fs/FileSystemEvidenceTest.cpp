@@ -2,15 +2,16 @@
 // nothing of the chosen files survives (content, names, attribute values, journal and log copies
 // included), or every one of them is refused untouched with the reason. A plain rm beside each run
 // shows that the search finds what is there. Types the host's kernel lacks run inside the user-mode
-// kernel. Cases whose outcome today's tool does not reach yet are disabled: run them with
-// --gtest_also_run_disabled_tests to see what survives.
+// kernel. A refusal names what would have survived. Types with no device to search (tmpfs, network
+// file systems) are decided without one: FileSystemFamiliesTest.
 #include "FsEvidence.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-void expectErasedOrRefused(const FsEvidence::Setup &setup)
+// survives: what the reason of a refusal must name.
+void expectErasedOrRefused(const FsEvidence::Setup &setup, const char *survives = "")
 {
     FsEvidence evidence(setup);
     if (const QString why = evidence.unavailableReason(); !why.isEmpty())
@@ -18,7 +19,7 @@ void expectErasedOrRefused(const FsEvidence::Setup &setup)
     if (!evidence.run() && evidence.unavailable())
         GTEST_SKIP() << evidence.error().toStdString();
     ASSERT_TRUE(evidence.error().isEmpty()) << evidence.error().toStdString();
-    evidence.expectErasedOrRefused();
+    evidence.expectErasedOrRefused(QString::fromUtf8(survives));
 }
 
 FsEvidence::Setup onHost(const char *type, qint64 imageMiB = 64)
@@ -60,84 +61,65 @@ TEST(FileSystemEvidence, Ext4WithHashedIndexFoldersDataJournalAndFastCommitLeave
         expectErasedOrRefused(setup);
 }
 
-TEST(FileSystemEvidence, DISABLED_XfsLeavesNothing)
+// The log is written round once at the end of the run: nothing it held before is left in it.
+TEST(FileSystemEvidence, XfsLeavesNothing)
 {
     expectErasedOrRefused(onHost("xfs", 320));
 }
 
 TEST(FileSystemEvidence, BtrfsWithCopyOnWriteIsRefused)
 {
-    expectErasedOrRefused(onHost("btrfs", 128));
+    expectErasedOrRefused(onHost("btrfs", 128), "old copies");
 }
 
-TEST(FileSystemEvidence, DISABLED_BtrfsWithoutCopyOnWriteLeavesNothing)
+// Content kept in place is no help: btrfs copies its metadata, names included, on every change.
+TEST(FileSystemEvidence, BtrfsWithoutCopyOnWriteIsRefusedForTheCopiesOfItsNames)
 {
     FsEvidence::Setup setup = onHost("btrfs", 128);
     setup.noCopyOnWrite = true;
-    expectErasedOrRefused(setup);
+    expectErasedOrRefused(setup, "names");
 }
 
 TEST(FileSystemEvidence, OverlayIsRefused)
 {
-    expectErasedOrRefused(onHost("overlay"));
+    expectErasedOrRefused(onHost("overlay"), "lower one");
 }
 
-TEST(FileSystemEvidence, DISABLED_ExfatThroughFuseLeavesNothing)
+TEST(FileSystemEvidence, ExfatThroughFuseLeavesNothing)
 {
     expectErasedOrRefused(onHost("exfat"));
 }
 
-TEST(FileSystemEvidence, DISABLED_NtfsThroughFuseLeavesNothing)
+TEST(FileSystemEvidence, NtfsThroughFuseIsRefused)
 {
-    expectErasedOrRefused(onHost("ntfs-3g"));
+    expectErasedOrRefused(onHost("ntfs-3g"), "name");
 }
 
-// What is written through a FUSE bind (bindfs) must reach the blocks of the file system below.
-TEST(FileSystemEvidence, ContentErasedThroughAFuseBindIsGoneFromTheDiskBelow)
+// A FUSE bind passes removals on to the file system below, whose journal and folders keep the
+// names out of the bind's reach: refused, and the files below stay whole.
+TEST(FileSystemEvidence, AFuseBindIsRefusedForTheNamesItWouldLeaveBelow)
 {
-    FsEvidence evidence(onHost("bindfs"));
-    if (const QString why = evidence.unavailableReason(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    ASSERT_TRUE(evidence.run()) << evidence.error().toStdString();
-    std::printf("%s\n", evidence.summary().c_str());
-    EXPECT_GT(evidence.plainRemove().content.total(), 0) << evidence.summary();
-    EXPECT_EQ(evidence.tool().status, 0) << evidence.tool().errors.toStdString();
-    EXPECT_TRUE(evidence.tool().left.isEmpty()) << evidence.summary();
-    EXPECT_EQ(evidence.tool().content.total(), 0) << evidence.summary();
+    expectErasedOrRefused(onHost("bindfs"), "names removed through it stay");
 }
 
-TEST(FileSystemEvidence, DISABLED_FuseBindLeavesNothingOnTheFileSystemBelow)
-{
-    expectErasedOrRefused(onHost("bindfs"));
-}
-
-TEST(FileSystemEvidence, DISABLED_Ntfs3LeavesNothing)
+TEST(FileSystemEvidence, Ntfs3IsRefused)
 {
     // Neither this machine's kernel nor the user-mode one has the driver: skipped with that reason
     // where it is missing.
-    expectErasedOrRefused(onHost("ntfs3"));
+    expectErasedOrRefused(onHost("ntfs3"), "name");
 }
 
-// No device of their own to search here.
-TEST(FileSystemEvidence, TmpfsNfsAndCifs)
-{
-    GTEST_SKIP() << "tmpfs keeps files in memory, with no device to search; NFS and CIFS need a server "
-                    "(nfs-kernel-server, samba) running beside a kernel with their clients, which neither "
-                    "this machine's kernel (no nfs, no cifs) nor the user-mode one without a network set up "
-                    "offers";
-}
-
-TEST(FileSystemEvidence, DISABLED_VfatLeavesNothing)
+TEST(FileSystemEvidence, VfatLeavesNothing)
 {
     expectErasedOrRefused(inside("vfat"));
 }
 
-TEST(FileSystemEvidence, DISABLED_F2fsLeavesNothing)
+TEST(FileSystemEvidence, F2fsIsRefused)
 {
-    expectErasedOrRefused(inside("f2fs"));
+    expectErasedOrRefused(inside("f2fs"), "names");
 }
 
-TEST(FileSystemEvidence, DISABLED_Nilfs2LeavesNothing)
+TEST(FileSystemEvidence, Nilfs2IsRefused)
 {
-    expectErasedOrRefused(inside("nilfs2", 160));
+    expectErasedOrRefused(inside("nilfs2", 160), "content and names");
 }

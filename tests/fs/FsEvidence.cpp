@@ -307,7 +307,7 @@ std::string FsEvidence::summary() const
     return label + " | tool: " + m_tool.describe() + " | rm: " + m_remove.describe();
 }
 
-void FsEvidence::expectErasedOrRefused() const
+void FsEvidence::expectErasedOrRefused(const QString &survives) const
 {
     const std::string line = summary();
     std::printf("%s\n", line.c_str());
@@ -330,4 +330,6 @@ void FsEvidence::expectErasedOrRefused() const
     EXPECT_EQ(m_tool.untouched(), m_tool.chosen)
         << line << ": " << m_tool.left.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(m_tool.errors.isEmpty()) << line;
+    EXPECT_TRUE(m_tool.errors.contains(survives))
+        << line << ": the reason must name what would survive (" << survives.toStdString() << ")";
 }

@@ -55,9 +55,10 @@ public:
     std::string summary() const;
     // The outcome required of the tool: every chosen file gone and nothing of it found on the device
     // (content, names, attribute values, inside the journal or log and out), or every one of them
-    // left as it was with a reason. The plain remove must leave content behind, or the search
-    // proves nothing; the file that stays must be found after both.
-    void expectErasedOrRefused() const;
+    // left as it was with a reason that names what would have survived (survives). The plain
+    // remove must leave content behind, or the search proves nothing; the file that stays must be
+    // found after both.
+    void expectErasedOrRefused(const QString &survives = {}) const;
 
 private:
     bool runOnHost(const QString &scratch);

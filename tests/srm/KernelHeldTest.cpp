@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -53,6 +54,41 @@ QString output(const QString &program, const QStringList &arguments)
     process.start(program, arguments);
     process.waitForFinished(60000);
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+// What the tool made of one file, asked once by name and once in batch mode as the worker lists it.
+struct ToolAnswers
+{
+    int byName = -1;
+    QString errors;
+    int batch = -1;
+    QByteArray answer; // the batch's line
+};
+
+ToolAnswers askTheTool(const QString &path)
+{
+    ToolAnswers answers;
+    QProcess tool;
+    tool.start(QStringLiteral(NULLWELL_RESOURCES "/srm"), {QStringLiteral("-fsz"), path});
+    tool.waitForFinished(120000);
+    answers.byName = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    answers.errors = QString::fromLocal8Bit(tool.readAllStandardError());
+    QProcess batch;
+    batch.start(QStringLiteral(NULLWELL_RESOURCES "/srm"),
+                {QStringLiteral("-fsz"), QStringLiteral("--batch")});
+    batch.write(listed(QFile::encodeName(path)) + '\0');
+    batch.closeWriteChannel();
+    batch.waitForFinished(120000);
+    answers.batch = batch.exitStatus() == QProcess::NormalExit ? batch.exitCode() : -1;
+    answers.answer = batch.readAllStandardOutput().trimmed();
+    return answers;
+}
+
+QByteArray digestOf(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
 }
 
 // Detaches or turns off what a test attached, whatever the test's outcome.
@@ -157,4 +193,63 @@ TEST(KernelHeld, NamesInTheKernelsTablesComeBackAsTheyWere)
     // Not an escape: kept as it stands.
     EXPECT_EQ(KernelHeld::unescaped("a\\09b\\1"), "a\\09b\\1");
     EXPECT_EQ(KernelHeld::unescaped("plain"), "plain");
+}
+
+// Through the tool as the worker starts it: the disk image of an attached and mounted loop device,
+// and an active swap file, are never written, and the reason reaches both the error stream and the
+// batch's answer.
+TEST(KernelHeld, TheToolLeavesHeldFilesAsTheyWereAndSaysWhy)
+{
+    if (const QString why = LoopImage::unavailableReason(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QTemporaryDir folder;
+    const QString image = folder.filePath(QStringLiteral("stick.img"));
+    ASSERT_TRUE(QFile(image).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::resize(image, 16 << 20));
+    ASSERT_TRUE(
+        LoopImage::run(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), image}));
+    const QString device =
+        output(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), image});
+    ASSERT_TRUE(device.startsWith(QStringLiteral("/dev/loop"))) << device.toStdString();
+    Undo detach{QStringLiteral("losetup"), {QStringLiteral("-d"), device}};
+    const QString mountPoint = folder.filePath(QStringLiteral("mnt"));
+    QDir().mkpath(mountPoint);
+    ASSERT_TRUE(LoopImage::run(QStringLiteral("mount"), {device, mountPoint}));
+    Undo unmount{QStringLiteral("umount"), {mountPoint}};
+    writeFile(mountPoint + QStringLiteral("/inside"), QByteArray(4096, 'I'));
+    ::sync();
+    const QByteArray imageBefore = digestOf(image);
+
+    const ToolAnswers loop = askTheTool(image);
+    EXPECT_EQ(loop.byName, 1);
+    EXPECT_TRUE(
+        loop.errors.contains(image + QStringLiteral(": is the disk image behind the loop device ") + device))
+        << loop.errors.toStdString();
+    EXPECT_EQ(loop.batch, 1);
+    EXPECT_TRUE(loop.answer.startsWith("0 fail is the disk image behind the loop device " + device.toUtf8()))
+        << loop.answer.constData();
+    EXPECT_EQ(digestOf(image), imageBefore);
+    EXPECT_EQ(readFile(mountPoint + QStringLiteral("/inside")), QByteArray(4096, 'I'));
+
+    QFile known(QStringLiteral("/proc/swaps"));
+    if (!known.exists())
+        GTEST_SKIP() << "this kernel has no swap";
+    const QString swap = mountPoint + QStringLiteral("/swapfile");
+    writeFile(swap, QByteArray(8 << 20, '\0'));
+    ASSERT_EQ(::chmod(QFile::encodeName(swap).constData(), 0600), 0);
+    ASSERT_TRUE(LoopImage::run(QStringLiteral("mkswap"), {swap}));
+    QString error;
+    if (!LoopImage::run(QStringLiteral("swapon"), {swap}, &error))
+        GTEST_SKIP() << "swapon: " << error.toStdString();
+    Undo off{QStringLiteral("swapoff"), {swap}};
+    const QByteArray swapBefore = digestOf(swap);
+
+    const ToolAnswers held = askTheTool(swap);
+    EXPECT_EQ(held.byName, 1);
+    EXPECT_TRUE(held.errors.contains(swap + QStringLiteral(": is an active swap file")))
+        << held.errors.toStdString();
+    EXPECT_EQ(held.batch, 1);
+    EXPECT_TRUE(held.answer.startsWith("0 fail is an active swap file")) << held.answer.constData();
+    EXPECT_EQ(digestOf(swap), swapBefore);
+    EXPECT_TRUE(existsNoFollow(swap));
 }

@@ -1,6 +1,6 @@
-// Where overwriting in place cannot reach the data, or writing is itself the harm, the tool leaves
-// the file untouched and says why: copy-on-write btrfs, extents shared with a reflinked copy
-// (XFS), an overlay's lower layer, a system file system. Marks (immutable, append-only) come off
+// Where overwriting in place cannot reach the data or the names, or writing is itself the harm, the
+// tool leaves the file untouched and says why: btrfs, extents shared with a reflinked copy (XFS), an
+// overlay's lower layer, a system file system. Marks (immutable, append-only) come off
 // only the file about to be overwritten and go back on when its erase fails. Real file systems
 // through loop images, in a mount namespace of the test's own; each skips where it cannot run.
 #include "FileHelpers.h"
@@ -53,7 +53,9 @@ const QByteArray kContent(100000, 'S');
 
 } // namespace
 
-TEST(SrmStorage, OnBtrfsOnlyAFileWithoutCopyOnWriteIsErased)
+// btrfs copies its metadata, names included, on every change: a file without copy-on-write keeps
+// its content in place, but dozens of old copies of its name stay. Both are left alone.
+TEST(SrmStorage, OnBtrfsEveryFileIsLeftAloneWithTheCopiesOfItsNamesAsTheReason)
 {
     QTemporaryDir dir;
     MOUNT_OR_SKIP(disk, dir, "btrfs", {QStringLiteral("-q"), QStringLiteral("-f")});
@@ -65,10 +67,12 @@ TEST(SrmStorage, OnBtrfsOnlyAFileWithoutCopyOnWriteIsErased)
 
     ToolRun run = runTool({QStringLiteral("-fsvz"), plain, noCow});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.errors.contains(plain + QStringLiteral(": lies on btrfs without the no-copy-on-write")))
-        << run.errors.toStdString();
-    EXPECT_EQ(readFile(plain), kContent) << "refused untouched";
-    EXPECT_FALSE(existsNoFollow(noCow)) << run.errors.toStdString();
+    for (const QString &path : {plain, noCow}) {
+        EXPECT_TRUE(run.errors.contains(path + QStringLiteral(": lies on btrfs")) &&
+                    run.errors.contains(QStringLiteral("names")))
+            << run.errors.toStdString();
+        EXPECT_EQ(readFile(path), kContent) << "refused untouched";
+    }
 }
 
 TEST(SrmStorage, AFileSharingItsExtentsWithACopyIsLeftAloneAndACopyOfItsOwnIsErased)
@@ -100,23 +104,23 @@ TEST(SrmStorage, AFileOfAnOverlaysLowerLayerIsLeftAlone)
     if (!LoopImage::enterPrivateMountNamespace(error))
         GTEST_SKIP() << error.toStdString();
     QTemporaryDir dir;
-    const QString base = dir.filePath(QStringLiteral("memory"));
-    QDir().mkpath(base);
-    if (!LoopImage::run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), base}, &error))
-        GTEST_SKIP() << error.toStdString();
+    // On a disk image: where the system swaps to a disk, a tmpfs below would be refused itself.
+    LoopImage disk(dir.path());
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.error().toStdString();
+    const QString base = disk.mountPoint();
     for (const char *sub : {"lower", "upper", "work", "merged"})
         QDir().mkpath(base + QLatin1Char('/') + QLatin1String(sub));
     const QString lower = writeFile(base + QStringLiteral("/lower/file"), kContent);
     const QString before = writeFile(base + QStringLiteral("/before"), kContent);
     const QString after = writeFile(base + QStringLiteral("/after"), kContent);
     const QString merged = base + QStringLiteral("/merged");
-    if (!LoopImage::run(QStringLiteral("mount"),
-                        {QStringLiteral("-t"), QStringLiteral("overlay"), QStringLiteral("overlay"), QStringLiteral("-o"),
-                         QStringLiteral("lowerdir=%1/lower,upperdir=%1/upper,workdir=%1/work").arg(base), merged},
-                        &error)) {
-        LoopImage::run(QStringLiteral("umount"), {base});
+    if (!LoopImage::run(
+            QStringLiteral("mount"),
+            {QStringLiteral("-t"), QStringLiteral("overlay"), QStringLiteral("overlay"), QStringLiteral("-o"),
+             QStringLiteral("lowerdir=%1/lower,upperdir=%1/upper,workdir=%1/work").arg(base), merged},
+            &error))
         GTEST_SKIP() << "no overlay here: " << error.toStdString();
-    }
 
     // In one run with files of the file system below it: each file is judged by its own mount,
     // whatever the files before it were found on.
@@ -124,7 +128,6 @@ TEST(SrmStorage, AFileOfAnOverlaysLowerLayerIsLeftAlone)
     LoopImage::run(QStringLiteral("umount"), {merged});
     const QByteArray left = readFile(lower);
     const bool othersErased = !existsNoFollow(before) && !existsNoFollow(after);
-    LoopImage::run(QStringLiteral("umount"), {base});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.errors.contains(merged + QStringLiteral("/file: lies on an overlay")))
         << run.errors.toStdString();

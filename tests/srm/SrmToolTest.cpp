@@ -1,5 +1,6 @@
 // The built tool, run as the erasure worker runs it, on real files.
 #include "FileHelpers.h"
+#include "common/LoopImage.h"
 
 #include <gtest/gtest.h>
 
@@ -364,11 +365,18 @@ TEST(SrmTool, AStickyFolderKeepsSomeoneElsesFileFromTheToolRunByAnOrdinaryAccoun
 
 TEST(SrmTool, TreesOfAnyDepthAreErasedWithAFewDescriptorsAndLittleStack)
 {
-    // In memory where possible: the tool syncs every folder, which a disk would make slow here.
-    QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isDir()
-                          ? QStringLiteral("/dev/shm/srm-depth-XXXXXX")
-                          : QDir::tempPath() + QStringLiteral("/srm-depth-XXXXXX"));
+    QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    // In memory where possible, for speed: the tool syncs every folder. ramfs rather than tmpfs,
+    // which the tool refuses while the system swaps to a disk (another test may turn swap on).
+    QString namespaceError;
+    const QString memory = dir.filePath(QStringLiteral("memory"));
+    QDir().mkpath(memory);
+    const bool inMemory =
+        ::geteuid() == 0 && testsupport::LoopImage::enterPrivateMountNamespace(namespaceError) &&
+        testsupport::LoopImage::run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("ramfs"),
+                                                              QStringLiteral("ramfs"), memory});
+    const QString where = inMemory ? memory : dir.path();
     const auto limited = [] {
         const rlimit files{32, 32};
         const rlimit stack{256 * 1024, 256 * 1024};
@@ -377,7 +385,7 @@ TEST(SrmTool, TreesOfAnyDepthAreErasedWithAFewDescriptorsAndLittleStack)
     };
     for (const int depth : {1100, 15000}) {
         // Far beyond the longest path the kernel takes, so the tree is built one folder at a time.
-        const QString top = dir.filePath(QStringLiteral("top%1").arg(depth));
+        const QString top = where + QStringLiteral("/top%1").arg(depth);
         QDir().mkpath(top);
         int fd = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         for (int level = 0; level < depth && fd >= 0; ++level) {
