@@ -129,9 +129,10 @@ void PassBatch::run(bool (*stopped)())
             }
         }
         if (stop) {
-            // What was begun is left under its own name as far as it got; the rest as it was.
+            // What was begun is left under its own name as far as it got; the rest (empty files
+            // included, which have nothing to write but their removal) as it was.
             for (std::size_t i = 0; i < entries.size(); ++i) {
-                if (entries[i].fd >= 0 && entries[i].written && !entries[i].plan.chunks.empty()) {
+                if (entries[i].fd >= 0 && entries[i].written) {
                     entries[i].written = false;
                     entries[i].reason = touched[i] ? m_writer.reason() : kStoppedBefore;
                 }

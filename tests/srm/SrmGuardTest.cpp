@@ -298,14 +298,15 @@ TEST(SrmGuard, AStopDuringABatchAnswersEveryFileOfItWhichStaysUnderItsNameWithIt
     const QByteArray original(20000, 'S');
     QStringList files;
     QByteArray input;
-    for (int i = 0; i < 6; ++i) {
-        files << writeFile(dir->filePath(QStringLiteral("f%1").arg(i)), original);
+    // The last one is empty: it has nothing to overwrite, only its removal, which a stop forbids too.
+    for (int i = 0; i < 7; ++i) {
+        files << writeFile(dir->filePath(QStringLiteral("f%1").arg(i)), i < 6 ? original : QByteArray());
         input += listed(QFile::encodeName(files.last())) + '\0';
     }
     // Marks come off for the overwrite and must go back on when the file stays.
     const bool marked = changeAttributes(files[0], QStringLiteral("+i"));
     // Stopped at the first write to the fourth file, which goes ahead: the four first files have
-    // begun their first pass, the two after them have not.
+    // begun their first pass, the others have not.
     const Recorded run =
         runRecorded(*dir, {QStringLiteral("-fsz"), QStringLiteral("--batch")}, input,
                     {{QStringLiteral("NULLWELL_SYSCALL_STOP_AT_WRITE_INODE"), inodeOf(files[3])}});
@@ -314,15 +315,17 @@ TEST(SrmGuard, AStopDuringABatchAnswersEveryFileOfItWhichStaysUnderItsNameWithIt
         changeAttributes(files[0], QStringLiteral("-i"));
     EXPECT_EQ(run.exitCode, 1);
     const QStringList lines = run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 6) << run.output.toStdString();
-    for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(lines.size(), 7) << run.output.toStdString();
+    for (int i = 0; i < 7; ++i) {
         const QString why =
             i <= 3 ? QStringLiteral("asked to stop while it was being overwritten; left under its own name")
                    : QStringLiteral("asked to stop before it was overwritten; left as it was");
         EXPECT_EQ(lines[i], QStringLiteral("%1 fail ").arg(i) + why);
-        EXPECT_EQ(QFileInfo(files[i]).size(), original.size()) << i;
+        EXPECT_TRUE(existsNoFollow(files[i])) << i;
         if (i > 3) {
-            EXPECT_EQ(readFile(files[i]), original) << i;
+            EXPECT_EQ(readFile(files[i]), i < 6 ? original : QByteArray()) << i;
+        } else {
+            EXPECT_EQ(QFileInfo(files[i]).size(), original.size()) << i;
         }
     }
     if (marked) {
