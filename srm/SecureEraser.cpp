@@ -449,6 +449,15 @@ bool SecureEraser::removeEmptiedFolder(int parentFd, Descriptor &folder, const s
         return fail(display, reason);
     if (!folderChanged(folder.get(), identity, display))
         return false;
+    // It goes by its name: the entry there must still be the folder emptied, not one put in its
+    // place since (its removal may have waited for a batch).
+    struct stat named
+    {
+    };
+    if (::fstatat(parentFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !identity.sameInode(named))
+        return fail(display,
+                    "was replaced by another entry while it was emptied: the entry now there is left "
+                    "alone");
     folder.reset();
     if (!m_journal.deferFolderRemoval(parentFd, name, identity.inode) &&
         ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0)
