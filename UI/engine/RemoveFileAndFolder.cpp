@@ -384,7 +384,8 @@ void RemoveFileAndFolder::takeAnswer()
     const FileObjPtr item = m_allFilesArr.at(m_handed.front().listIndex);
     const qsizetype number = m_handed.front().listIndex + 1;
     if (m_handed.front().batchIndex < m_pEraser->answeredCount()) {
-        const EraserBatch::Answer &answer = m_pEraser->answer(m_handed.front().batchIndex);
+        // A copy: what follows hands more files to the tool.
+        const EraserBatch::Answer answer = m_pEraser->answer(m_handed.front().batchIndex);
         // The name is looked for in the folder the file was examined in, the one the tool was
         // told to erase it from by identity: a folder swapped in since cannot stand in for it.
         const std::unique_ptr<AnchoredPath> anchored = std::move(m_handed.front().anchored);
