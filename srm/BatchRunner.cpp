@@ -72,19 +72,24 @@ void BatchRunner::handle(const std::string &record)
     std::string path;
     SecureEraser::Listed listed;
     if (!parse(record, path, listed)) {
+        // Answered in its turn, after the files before it.
+        m_eraser.runBatch();
         std::fprintf(stderr, "srm: %s: not a listed entry (device, inode, names, path); left alone\n",
                      oneLine(record).c_str());
         report(false, "not a listed entry (device, inode, names, path); left alone");
         return;
     }
-    if (m_eraser.eraseListed(path, listed)) {
-        report(true, {});
-        return;
-    }
-    // The path itself is known to the reader; an entry inside a folder is named.
-    const std::string &entry = m_eraser.failedEntry();
-    const std::string &why = m_eraser.failureReason();
-    report(false, entry == path ? why : entry + ": " + why);
+    m_eraser.eraseListed(
+        path, listed, [this, path](bool erased, const std::string &entry, const std::string &why) {
+            // The path itself is known to the reader; an entry inside a folder is named.
+            report(erased, erased ? std::string() : entry == path ? why : entry + ": " + why);
+        });
+}
+
+bool BatchRunner::inputReady() const
+{
+    pollfd ready{m_input, POLLIN, 0};
+    return ::poll(&ready, 1, 0) > 0;
 }
 
 bool BatchRunner::awaitInput()
@@ -117,7 +122,8 @@ int BatchRunner::run()
         }
         if (got == 0)
             break;
-        // Each complete path is erased before more is read: the writer waits for its line.
+        // Each complete path is taken up at once; small files wait in the batch for more of their
+        // kind, as long as more is there to read.
         const char *start = buffer.data();
         const char *end = start + got;
         while (const void *nul = std::memchr(start, '\0', std::size_t(end - start))) {
@@ -132,7 +138,12 @@ int BatchRunner::run()
         if (m_eraser.stopRequested())
             break;
         pending.append(start, end);
+        // Nothing more to read for now: the writer waits for the answers of what it gave.
+        if (!inputReady())
+            m_eraser.runBatch();
     }
+    // What waits in the batch is erased and answered before anything else is said.
+    m_eraser.runBatch();
     // A writer that stopped half way left a piece of a path: erasing what it happens to name could
     // hit something else, so it is only reported.
     if (!pending.empty() && !m_eraser.stopRequested()) {

@@ -7,13 +7,16 @@
 
 namespace srm {
 
-// Erases the files listed on a descriptor, one at a time as soon as each is complete, and answers
-// each with one flushed line: "<n> ok" or "<n> fail <reason>", n counting from 0. A listing is
+// Erases the files listed on a descriptor and answers each, in the order they came, with one
+// flushed line: "<n> ok" or "<n> fail <reason>", n counting from 0. A listing is
 // "<device> <inode> <names> <path>" ended by a NUL byte: the identity the caller examined and the
 // count of the file's names it chose; only that regular file is erased (see
-// SecureEraser::eraseListed), never a folder, and a path that is gone fails. The changed folders
-// are synced once, when the input ends. Asked to stop, it reads no further and answers no more
-// than the file at hand (see SecureEraser), then syncs what it changed.
+// SecureEraser::eraseListed), never a folder, and a path that is gone fails. Each listing is
+// examined and opened as soon as it is complete; small files then wait in the eraser's batch while
+// more listings are there to read, and the batch runs (its passes written, its files removed and
+// answered) once the input has nothing more ready, or when it is full. The changed folders are
+// synced once, when the input ends. Asked to stop, it reads no further and answers no more than
+// the files it was writing (see SecureEraser), then syncs what it changed.
 class BatchRunner
 {
 public:
@@ -29,6 +32,8 @@ private:
     // Whether input is there to read (or its end); false when a stop (SecureEraser::stopRequested,
     // which StopRequest's descriptor wakes the wait for) came first.
     bool awaitInput();
+    // Whether more input is there to read right now.
+    bool inputReady() const;
 
     SecureEraser &m_eraser;
     int m_input;

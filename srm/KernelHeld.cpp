@@ -35,14 +35,6 @@ std::string firstLine(const std::string &path)
     return end == std::string::npos ? line : line.substr(0, end);
 }
 
-bool sameFile(const std::string &path, dev_t device, ino_t inode)
-{
-    struct stat info
-    {
-    };
-    return ::stat(path.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode;
-}
-
 // What the loop driver itself says of its backing file: the identity it holds, whatever name the
 // file has now. False when the device node cannot be asked (no /dev in a container, say).
 bool loopIdentity(const std::string &name, dev_t &device, ino_t &inode)
@@ -91,57 +83,71 @@ std::string KernelHeld::unescaped(const std::string &field)
     return result;
 }
 
+KernelHeld::Tables KernelHeld::read()
+{
+    Tables tables;
+    if (DIR *blocks = ::opendir("/sys/block")) {
+        while (const dirent *entry = ::readdir(blocks)) {
+            const std::string name = entry->d_name;
+            if (name.rfind("loop", 0) != 0)
+                continue;
+            // Present only while a file is attached.
+            const std::string backing = firstLine("/sys/block/" + name + "/loop/backing_file");
+            if (backing.empty())
+                continue;
+            Tables::Image image;
+            struct stat info
+            {
+            };
+            if (!loopIdentity(name, image.device, image.inode)) {
+                if (::stat(backing.c_str(), &info) != 0)
+                    continue;
+                image.device = info.st_dev;
+                image.inode = info.st_ino;
+            }
+            image.loop = "/dev/" + name;
+            tables.images.push_back(std::move(image));
+        }
+        ::closedir(blocks);
+    }
+    if (std::FILE *swaps = std::fopen("/proc/swaps", "re")) {
+        char *line = nullptr;
+        std::size_t capacity = 0;
+        bool heading = true;
+        while (::getline(&line, &capacity, swaps) >= 0) {
+            if (heading) {
+                heading = false;
+                continue;
+            }
+            // The name is the first field; blanks inside it are escaped, so the first blank ends it.
+            const std::string text(line);
+            const std::string path = unescaped(text.substr(0, text.find_first_of(" \t\n")));
+            struct stat info
+            {
+            };
+            if (!path.empty() && ::stat(path.c_str(), &info) == 0)
+                tables.swapFiles.emplace_back(info.st_dev, info.st_ino);
+        }
+        std::free(line);
+        std::fclose(swaps);
+    }
+    return tables;
+}
+
 std::string KernelHeld::loopDeviceBackedBy(dev_t device, ino_t inode)
 {
-    DIR *blocks = ::opendir("/sys/block");
-    if (!blocks)
-        return {};
-    std::string found;
-    while (const dirent *entry = ::readdir(blocks)) {
-        const std::string name = entry->d_name;
-        if (name.rfind("loop", 0) != 0)
-            continue;
-        // Present only while a file is attached.
-        const std::string backing = firstLine("/sys/block/" + name + "/loop/backing_file");
-        if (backing.empty())
-            continue;
-        dev_t heldDevice = 0;
-        ino_t heldInode = 0;
-        const bool held = loopIdentity(name, heldDevice, heldInode)
-                              ? heldDevice == device && heldInode == inode
-                              : sameFile(backing, device, inode);
-        if (held) {
-            found = "/dev/" + name;
-            break;
-        }
-    }
-    ::closedir(blocks);
-    return found;
+    for (const Tables::Image &image : read().images)
+        if (image.device == device && image.inode == inode)
+            return image.loop;
+    return {};
 }
 
 bool KernelHeld::listedAsSwap(dev_t device, ino_t inode)
 {
-    std::FILE *swaps = std::fopen("/proc/swaps", "re");
-    if (!swaps)
-        return false;
-    bool listed = false;
-    char *line = nullptr;
-    std::size_t capacity = 0;
-    bool heading = true;
-    while (!listed && ::getline(&line, &capacity, swaps) >= 0) {
-        if (heading) {
-            heading = false;
-            continue;
-        }
-        // The name is the first field; blanks inside it are escaped, so the first blank ends it.
-        std::string text(line);
-        const std::size_t end = text.find_first_of(" \t\n");
-        const std::string path = unescaped(text.substr(0, end));
-        listed = !path.empty() && sameFile(path, device, inode);
-    }
-    std::free(line);
-    std::fclose(swaps);
-    return listed;
+    for (const auto &[swapDevice, swapInode] : read().swapFiles)
+        if (swapDevice == device && swapInode == inode)
+            return true;
+    return false;
 }
 
 bool KernelHeld::markedAsSwap(int fd)
@@ -155,14 +161,22 @@ bool KernelHeld::markedAsSwap(int fd)
 
 std::string KernelHeld::reason(int fd, dev_t device, ino_t inode)
 {
-    if (markedAsSwap(fd) || listedAsSwap(device, inode))
+    return reason(fd, device, inode, read());
+}
+
+std::string KernelHeld::reason(int fd, dev_t device, ino_t inode, const Tables &tables)
+{
+    bool swap = markedAsSwap(fd);
+    for (const auto &[swapDevice, swapInode] : tables.swapFiles)
+        swap = swap || (swapDevice == device && swapInode == inode);
+    if (swap)
         return "is an active swap file: the kernel keeps memory pages in it and refuses every write; "
                "turn it off first (swapoff); left alone";
-    const std::string loop = loopDeviceBackedBy(device, inode);
-    if (!loop.empty())
-        return "is the disk image behind the loop device " + loop +
-               ", which the kernel reads and writes as a disk (and what is mounted from it would break); "
-               "detach it first (losetup -d); left alone";
+    for (const Tables::Image &image : tables.images)
+        if (image.device == device && image.inode == inode)
+            return "is the disk image behind the loop device " + image.loop +
+                   ", which the kernel reads and writes as a disk (and what is mounted from it would "
+                   "break); detach it first (losetup -d); left alone";
     return {};
 }
 

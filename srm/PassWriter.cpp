@@ -141,31 +141,55 @@ std::vector<PassWriter::Extent> PassWriter::subtract(const std::vector<Extent> &
 
 bool PassWriter::overwrite(int fd, const std::string &label, std::int64_t size)
 {
-    std::vector<Extent> written;
+    Plan first;
+    return plan(fd, size, first) && overwritePlan(fd, first, label) && overwriteRest(fd, first, label);
+}
+
+bool PassWriter::plan(int fd, std::int64_t size, Plan &plan)
+{
     m_wroteData = false;
-    for (int round = 0; round <= kMaxExtraRounds + 1; ++round) {
-        if (round > 0 || size < 0) {
-            struct stat info
-            {
-            };
-            if (::fstat(fd, &info) != 0)
-                return failed("cannot examine", errno);
-            size = info.st_size;
-        }
+    plan = Plan();
+    if (size < 0) {
+        struct stat info
+        {
+        };
+        if (::fstat(fd, &info) != 0)
+            return failed("cannot examine", errno);
+        size = info.st_size;
+    }
+    if (size == 0)
+        return true;
+    std::vector<Extent> present;
+    if (!dataExtents(fd, std::uint64_t(size), present))
+        return failed("cannot find its data", errno);
+    plan = planFor(std::move(present));
+    return true;
+}
+
+bool PassWriter::overwriteRest(int fd, const Plan &first, const std::string &label)
+{
+    std::vector<Extent> written = first.extents;
+    m_wroteData = !first.chunks.empty();
+    for (int round = 1; round <= kMaxExtraRounds + 1; ++round) {
+        struct stat info
+        {
+        };
+        if (::fstat(fd, &info) != 0)
+            return failed("cannot examine", errno);
+        const auto size = std::uint64_t(info.st_size);
         // Once what was written reaches the end of the file, no data can be left unwritten, wherever
         // its extents lie now: the common case of a file without holes needs no look at them.
-        if (size == 0 ||
-            (!written.empty() && written.front().start == 0 && written.front().end >= std::uint64_t(size)))
+        if (size == 0 || (!written.empty() && written.front().start == 0 && written.front().end >= size))
             return true;
         std::vector<Extent> present;
-        if (!dataExtents(fd, std::uint64_t(size), present))
+        if (!dataExtents(fd, size, present))
             return failed("cannot find its data", errno);
         const std::vector<Extent> unwritten = subtract(present, written);
         if (unwritten.empty())
             return true;
         if (round > kMaxExtraRounds)
             break;
-        if (!overwriteExtents(fd, unwritten, label))
+        if (!overwritePlan(fd, planFor(unwritten), label))
             return false;
         m_wroteData = true;
         written.insert(written.end(), unwritten.begin(), unwritten.end());
@@ -175,45 +199,34 @@ bool PassWriter::overwrite(int fd, const std::string &label, std::int64_t size)
     return false;
 }
 
-bool PassWriter::overwriteExtents(int fd, const std::vector<Extent> &extents, const std::string &label)
+PassWriter::Plan PassWriter::planFor(std::vector<Extent> extents) const
 {
-    std::vector<Chunk> chunks;
-    std::uint64_t total = 0;
+    Plan plan;
     for (const Extent &extent : extents) {
         for (std::uint64_t offset = extent.start; offset < extent.end;) {
             const std::size_t length = std::size_t(std::min<std::uint64_t>(extent.end - offset, kBufferSize));
-            chunks.push_back({offset, length});
+            plan.chunks.push_back({offset, length});
             offset += length;
         }
-        total += extent.end - extent.start;
+        plan.bytes += extent.end - extent.start;
     }
-    if (chunks.empty())
-        return true;
+    plan.extents = std::move(extents);
     const auto randomPasses =
         std::count_if(m_passes.begin(), m_passes.end(), [](const Pass &p) { return p.random; });
     // Little random data comes from the kernel on this thread; much of it from the producer, which
     // makes it while the writes go on.
-    m_useProducer = total * std::uint64_t(randomPasses) >= RandomStream::kStreamThreshold;
-    m_startWriteback = chunks.size() > 1;
-    // Not zeroed: a small file touches only the first pages of it.
-    if (!m_buffer)
-        m_buffer = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize + kPatternSlack);
+    plan.useProducer = plan.bytes * std::uint64_t(randomPasses) >= RandomStream::kStreamThreshold;
+    plan.startWriteback = plan.chunks.size() > 1;
+    return plan;
+}
 
-    const std::size_t count = m_passes.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const Pass &pass = m_passes[i];
-        if (m_progress) {
-            std::fprintf(m_progress, "srm: %s: pass %zu/%zu (%s)\n", label.c_str(), i + 1, count,
-                         pass.describe().c_str());
-            std::fflush(m_progress);
-        }
-        if (!(pass.random ? writeRandomPass(fd, chunks) : writePatternPass(fd, chunks, pass))) {
-            if (m_stopped && m_stopped()) {
-                m_reason = "asked to stop while it was being overwritten; left under its own name";
-                return false;
-            }
-            return failed("overwrite failed", errno);
-        }
+bool PassWriter::overwritePlan(int fd, const Plan &plan, const std::string &label)
+{
+    if (plan.chunks.empty())
+        return true;
+    for (std::size_t i = 0; i < m_passes.size(); ++i) {
+        if (!writePass(fd, plan, i, label))
+            return false;
         // A pass that only reached the page cache erases nothing.
         if (::fdatasync(fd) != 0)
             return failed("cannot force the pass to the disk", errno);
@@ -221,6 +234,31 @@ bool PassWriter::overwriteExtents(int fd, const std::vector<Extent> &extents, co
             m_passHook(i);
     }
     return true;
+}
+
+bool PassWriter::writePass(int fd, const Plan &plan, std::size_t pass, const std::string &label)
+{
+    if (plan.chunks.empty() || pass >= m_passes.size())
+        return true;
+    m_useProducer = plan.useProducer;
+    m_startWriteback = plan.startWriteback;
+    m_passBegan = false;
+    // Not zeroed: a small file touches only the first pages of it.
+    if (!m_buffer)
+        m_buffer = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize + kPatternSlack);
+    const Pass &current = m_passes[pass];
+    if (m_progress) {
+        std::fprintf(m_progress, "srm: %s: pass %zu/%zu (%s)\n", label.c_str(), pass + 1, m_passes.size(),
+                     current.describe().c_str());
+        std::fflush(m_progress);
+    }
+    if (current.random ? writeRandomPass(fd, plan.chunks) : writePatternPass(fd, plan.chunks, current))
+        return true;
+    if (m_stopped && m_stopped()) {
+        m_reason = "asked to stop while it was being overwritten; left under its own name";
+        return false;
+    }
+    return failed("overwrite failed", errno);
 }
 
 bool PassWriter::writeChunk(int fd, const unsigned char *data, std::size_t length, std::uint64_t offset)
@@ -240,6 +278,7 @@ bool PassWriter::writeChunk(int fd, const unsigned char *data, std::size_t lengt
             return false;
         }
         done += std::size_t(written);
+        m_passBegan = true;
     }
     // The disk starts on each chunk of a large file while the next one is made, rather than on
     // the whole pass at its sync; the sync still decides whether the pass reached the disk.

@@ -1,5 +1,6 @@
 #include "SecureEraser.h"
 
+#include "ClearedMarks.h"
 #include "ExtendedAttributes.h"
 #include "KernelHeld.h"
 #include "PathResolver.h"
@@ -10,14 +11,16 @@
 #include "fs/FileSystemFamily.h"
 #include "fs/FileSystemTable.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 
 namespace srm {
 
@@ -46,44 +49,25 @@ struct Level
     std::vector<std::string> entries;
     std::size_t next = 0;
     std::size_t parentDisplayLength = 0;
-    bool complete = true; // every entry went
+    // Whether every entry went; shared with what of the folder waits in the batch.
+    std::shared_ptr<bool> complete = std::make_shared<bool>(true);
 };
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-constexpr long kProtectingMarks = FS_IMMUTABLE_FL | FS_APPEND_FL;
 
-// The immutable and append-only marks of the file about to be overwritten, cleared for the erase
-// and put back unless the file went.
-class ClearedMarks
+// A batch holds about two descriptors per file: a quarter of what the tool may open goes to it, the
+// rest to the folders and objects the journal may hold (some hundreds each) and to the walk.
+PassBatch::Limits batchLimits()
 {
-public:
-    ClearedMarks(int fd, long flags) : m_fd(fd), m_flags(flags) {}
-    ~ClearedMarks()
+    PassBatch::Limits limits;
+    struct rlimit open
     {
-        if (m_cleared && !m_erased) {
-            int flags = int(m_flags);
-            ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
-        }
-    }
-    ClearedMarks(const ClearedMarks &) = delete;
-    ClearedMarks &operator=(const ClearedMarks &) = delete;
-
-    bool clear()
-    {
-        if (m_fd < 0 || m_flags < 0 || !(m_flags & kProtectingMarks))
-            return true;
-        int flags = int(m_flags & ~kProtectingMarks);
-        m_cleared = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
-        return m_cleared;
-    }
-    void erased() { m_erased = true; }
-
-private:
-    int m_fd;
-    long m_flags;
-    bool m_cleared = false;
-    bool m_erased = false;
-};
+    };
+    if (::getrlimit(RLIMIT_NOFILE, &open) == 0 && open.rlim_cur != RLIM_INFINITY)
+        limits.descriptors = int(std::min<rlim_t>(open.rlim_cur / 4, rlim_t(limits.descriptors)));
+    limits.descriptors = std::max(limits.descriptors, 8);
+    return limits;
+}
 
 std::string otherNames(unsigned long count)
 {
@@ -100,7 +84,8 @@ SecureEraser::SecureEraser(const SrmOptions &options, std::FILE *out, std::FILE 
     : m_options(options),
       m_writer(passesFor(options.method, options.zeroPass), options.verbose ? out : nullptr),
       m_out(options.verbose ? out : nullptr), m_err(err),
-      m_journal([err](const std::string &line) { std::fprintf(err, "srm: %s\n", line.c_str()); })
+      m_journal([err](const std::string &line) { std::fprintf(err, "srm: %s\n", line.c_str()); }),
+      m_batch(m_writer, batchLimits())
 {
     m_rootKnown = FileIdentity::ofPath("/", m_root);
     // Where the file system keeps removed names in place, the entries go when the run ends (for the
@@ -116,6 +101,8 @@ void SecureEraser::setStopCheck(bool (*stopped)())
 
 SecureEraser::~SecureEraser()
 {
+    // Nothing of a batch that never ran was written: each file gets its marks back.
+    m_batch.abandon();
     for (const auto &[fileSystem, fd] : m_pendingSyncs)
         ::close(fd);
 }
@@ -123,11 +110,8 @@ SecureEraser::~SecureEraser()
 bool SecureEraser::fail(const std::string &display, const std::string &reason)
 {
     std::fprintf(m_err, "srm: %s: %s\n", display.c_str(), reason.c_str());
-    if (!m_failed) {
-        m_failed = true;
-        m_failedEntry = display;
-        m_failureReason = reason;
-    }
+    if (!m_failure.failed)
+        m_failure = {true, display, reason};
     return false;
 }
 
@@ -147,9 +131,7 @@ bool SecureEraser::examinePath(const std::string &path, bool listed, Examined &e
             answer = m_options.force || failErrno(path, "cannot examine", ENOENT);
         return false;
     };
-    m_failed = false;
-    m_failedEntry.clear();
-    m_failureReason.clear();
+    m_failure = {};
     if (path.empty()) {
         fail("''", "no such file or folder");
         return false;
@@ -221,25 +203,62 @@ bool SecureEraser::erase(const std::string &path, unsigned long names)
 
 bool SecureEraser::eraseListed(const std::string &path, const Listed &listed)
 {
+    bool result = false;
+    eraseListed(path, listed,
+                [&result](bool erased, const std::string &, const std::string &) { result = erased; });
+    runBatch();
+    return result;
+}
+
+void SecureEraser::eraseListed(const std::string &path, const Listed &listed, const Answer &answer)
+{
+    // Another name of a file that waits in the batch: the count of its names holds once that one
+    // has gone, as it would have had the files gone one by one.
+    if (m_batch.holds(listed.device, listed.inode))
+        runBatch();
     m_changedText = "changed since it was listed; left alone";
     Examined entry;
-    bool answer = false;
-    if (!examinePath(path, true, entry, answer))
-        return answer;
+    bool erased = false;
+    if (!examinePath(path, true, entry, erased))
+        return answerInTurn(answer, erased);
     const struct stat &info = entry.info;
     const int dirFd = entry.where.folder.get();
     m_journal.touch(dirFd, entry.container.device, entry.container.inode);
     if (path.back() == '/')
-        return fail(path, "not a folder; left alone");
+        return answerInTurn(answer, fail(path, "not a folder; left alone"));
     if (!S_ISREG(info.st_mode) || info.st_dev != listed.device || info.st_ino != listed.inode)
-        return fail(path, m_changedText);
+        return answerInTurn(answer, fail(path, m_changedText));
     m_chosenNames = std::max(listed.names, 1ul);
-    return eraseRegularFile(dirFd, entry.container, entry.where.name, info, path) &&
-           folderChanged(dirFd, entry.container, path);
+    const Later later{answer, true};
+    bool queued = false;
+    erased = eraseRegularFile(dirFd, entry.container, entry.where.name, info, path, &later, &queued);
+    if (!queued)
+        answerInTurn(answer, erased && folderChanged(dirFd, entry.container, path));
+}
+
+void SecureEraser::answerInTurn(const Answer &answer, bool erased)
+{
+    if (m_batch.empty())
+        return answer(erased, m_failure.entry, m_failure.reason);
+    m_batch.addStep([answer, erased, failure = m_failure] { answer(erased, failure.entry, failure.reason); });
+}
+
+void SecureEraser::runBatch()
+{
+    // The kernel's tables are read once for the batch: after every file of it was opened, before
+    // the first byte is written, as they are read for a file erased by itself.
+    if (m_batch.files() > 0) {
+        const KernelHeld::Tables tables = KernelHeld::read();
+        m_batch.refuse([&tables](int fd, dev_t device, ino_t inode) {
+            return KernelHeld::reason(fd, device, inode, tables);
+        });
+    }
+    m_batch.run(m_stopped);
 }
 
 bool SecureEraser::eraseNonFolder(int dirFd, const FileIdentity &container, const std::string &name,
-                                  const struct stat &info, const std::string &display)
+                                  const struct stat &info, const std::string &display, const Later *later,
+                                  bool *queued)
 {
     if (S_ISLNK(info.st_mode)) {
         // The link goes; what it points to is never touched.
@@ -251,7 +270,7 @@ bool SecureEraser::eraseNonFolder(int dirFd, const FileIdentity &container, cons
     }
     if (!S_ISREG(info.st_mode))
         return fail(display, std::string("is ") + typeName(info.st_mode) + "; only regular files are erased");
-    return eraseRegularFile(dirFd, container, name, info, display);
+    return eraseRegularFile(dirFd, container, name, info, display, later, queued);
 }
 
 bool SecureEraser::openFolder(int dirFd, const std::string &name, const struct stat &info,
@@ -304,6 +323,17 @@ bool SecureEraser::listFolder(int fd, std::vector<std::string> &names, const std
 bool SecureEraser::eraseTree(int dirFd, const FileIdentity &container, const std::string &name,
                              const struct stat &info, std::string &display)
 {
+    const auto removed = std::make_shared<bool>(false);
+    const bool walked = walkTree(dirFd, container, name, info, display, removed);
+    // Whatever of the tree waits in the batch goes now (nothing, after a stop).
+    runBatch();
+    return walked && *removed;
+}
+
+bool SecureEraser::walkTree(int dirFd, const FileIdentity &container, const std::string &name,
+                            const struct stat &info, std::string &display,
+                            const std::shared_ptr<bool> &removed)
+{
     Descriptor current;
     FileIdentity tree;
     if (!openFolder(dirFd, name, info, container, display, current, tree))
@@ -342,9 +372,15 @@ bool SecureEraser::eraseTree(int dirFd, const FileIdentity &container, const std
                     continue;
                 }
             } else {
-                erased = eraseNonFolder(current.get(), tree, child, childInfo, display);
+                // A file may wait in the batch: its outcome then reaches the folder's account later.
+                const Later later{
+                    [complete = level.complete](bool went, const std::string &, const std::string &) {
+                        *complete = *complete && went;
+                    },
+                    false};
+                erased = eraseNonFolder(current.get(), tree, child, childInfo, display, &later);
             }
-            level.complete = level.complete && erased;
+            *level.complete = *level.complete && erased;
             display.resize(length);
             continue;
         }
@@ -363,36 +399,120 @@ bool SecureEraser::eraseTree(int dirFd, const FileIdentity &container, const std
                 return fail(display, "was moved while its folder was being erased; stopped");
         }
         const int parentFd = levels.empty() ? dirFd : parent.get();
-        bool removed = false;
-        std::string reason;
-        if (done.complete && !scrubExtendedAttributes(current.get(), reason, &m_journal)) {
-            fail(display, reason);
-        } else if (done.complete && !done.entries.empty() && !keepFolderUntilHome(current.get(), reason)) {
-            // Freed before its emptied version went home, the folder's block would keep the names.
-            fail(display, reason);
-        } else if (done.complete && folderChanged(current.get(), done.identity, display)) {
-            current.reset();
-            if (!m_journal.deferFolderRemoval(parentFd, done.name, done.identity.inode) &&
-                ::unlinkat(parentFd, done.name.c_str(), AT_REMOVEDIR) != 0) {
-                failErrno(display, "cannot remove the folder", errno);
-            } else {
-                removed = true;
-                if (m_out)
-                    std::fprintf(m_out, "srm: %s: folder removed\n", display.c_str());
-            }
+        // Where files of the folder (or of a folder below) wait in the batch, its removal waits
+        // behind them, holding the folder and its parent.
+        constexpr int kHeldByRemoval = 2;
+        if (!m_batch.empty() && !m_batch.hasRoomFor(kHeldByRemoval))
+            runBatch();
+        const std::shared_ptr<bool> account = levels.empty() ? removed : levels.back().complete;
+        if (m_batch.empty()) {
+            const bool gone = removeEmptiedFolder(parentFd, current, done.name, done.identity,
+                                                  !done.entries.empty(), *done.complete, display);
+            *account = levels.empty() ? gone : *account && gone;
+        } else {
+            Descriptor heldParent(levels.empty() ? -1 : ::fcntl(parentFd, F_DUPFD_CLOEXEC, 0));
+            if (!levels.empty() && !heldParent.valid())
+                return failErrno(display, "cannot keep the folder above open; stopped", errno);
+            auto folder = std::make_shared<Descriptor>(std::move(current));
+            auto above = std::make_shared<Descriptor>(std::move(heldParent));
+            m_batch.addStep(
+                [this, folder, above, parentFd, top = levels.empty(), name = done.name,
+                 identity = done.identity, hadEntries = !done.entries.empty(), complete = done.complete,
+                 account, display = display] {
+                    const bool gone = removeEmptiedFolder(top ? parentFd : above->get(), *folder, name,
+                                                          identity, hadEntries, *complete, display);
+                    *account = top ? gone : *account && gone;
+                    folder->reset();
+                    above->reset();
+                },
+                kHeldByRemoval);
         }
         // A folder that keeps a failed entry stays; each failure was reported where it happened.
         display.resize(done.parentDisplayLength);
         if (levels.empty())
-            return removed;
-        levels.back().complete = levels.back().complete && removed;
+            return true;
         current = std::move(parent);
     }
 }
 
-bool SecureEraser::eraseRegularFile(int dirFd, const FileIdentity &container, const std::string &name,
-                                    const struct stat &info, const std::string &display)
+bool SecureEraser::removeEmptiedFolder(int parentFd, Descriptor &folder, const std::string &name,
+                                       const FileIdentity &identity, bool hadEntries, bool complete,
+                                       const std::string &display)
 {
+    std::string reason;
+    if (!complete)
+        return false;
+    if (!scrubExtendedAttributes(folder.get(), reason, &m_journal))
+        return fail(display, reason);
+    // Freed before its emptied version went home, the folder's block would keep the names.
+    if (hadEntries && !keepFolderUntilHome(folder.get(), reason))
+        return fail(display, reason);
+    if (!folderChanged(folder.get(), identity, display))
+        return false;
+    // It goes by its name: the entry there must still be the folder emptied, not one put in its
+    // place since (its removal may have waited for a batch).
+    struct stat named
+    {
+    };
+    if (::fstatat(parentFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !identity.sameInode(named))
+        return fail(display,
+                    "was replaced by another entry while it was emptied: the entry now there is left "
+                    "alone");
+    folder.reset();
+    if (!m_journal.deferFolderRemoval(parentFd, name, identity.inode) &&
+        ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0)
+        return failErrno(display, "cannot remove the folder", errno);
+    if (m_out)
+        std::fprintf(m_out, "srm: %s: folder removed\n", display.c_str());
+    return true;
+}
+
+bool SecureEraser::eraseRegularFile(int dirFd, const FileIdentity &container, const std::string &name,
+                                    const struct stat &info, const std::string &display, const Later *later,
+                                    bool *queued)
+{
+    if (queued)
+        *queued = false;
+    auto file = std::make_unique<OpenedFile>();
+    const fs::FileSystemType *type = nullptr;
+    if (!openForErase(dirFd, container, name, info, display, *file, type))
+        return false;
+    if (!later || !m_batching || file->identity.size > kLargestBatched ||
+        !type->family.syncsWrittenTogether()) {
+        // Files go in the order they came: what waits in the batch goes first.
+        runBatch();
+        // What the kernel holds for itself (a loop device's disk image, an active swap file) is never
+        // written; asked through the write descriptor, which lets the inode itself answer for swap.
+        if (const std::string held =
+                KernelHeld::reason(file->file.get(), file->identity.device, file->identity.inode);
+            !held.empty())
+            return fail(display, held);
+        return overwriteAndRemove(*file);
+    }
+    PassWriter::Plan plan;
+    if (!m_writer.plan(file->file.get(), std::int64_t(file->identity.size), plan))
+        return fail(display, m_writer.reason());
+    // Its caller's turn ends before the batch runs: the file keeps its folder open itself.
+    file->ownFolder.reset(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
+    if (!file->ownFolder.valid())
+        return failErrno(display, "cannot keep its folder open", errno);
+    file->folderFd = file->ownFolder.get();
+    if (!m_batch.accepts(file->identity.device, plan.bytes, file->descriptors()))
+        runBatch();
+    queue(std::move(file), std::move(plan), *type, *later);
+    if (queued)
+        *queued = true;
+    return true;
+}
+
+bool SecureEraser::openForErase(int dirFd, const FileIdentity &container, const std::string &name,
+                                const struct stat &info, const std::string &display, OpenedFile &file,
+                                const fs::FileSystemType *&type)
+{
+    file.folderFd = dirFd;
+    file.container = container;
+    file.name = name;
+    file.display = display;
     reach(Moment::BeforeOpen, display);
     // Everything is judged on the entry itself before anything is opened for writing or unmarked.
     const Descriptor entry(::openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -410,8 +530,8 @@ bool SecureEraser::eraseRegularFile(int dirFd, const FileIdentity &container, co
     std::uint32_t magic = 0;
     if (!m_mountTypes.typeOf(entry.get(), seen, magic))
         return fail(display, "cannot tell its file system; left alone");
-    const fs::FileSystemType &type = fs::typeFor(magic);
-    if (const std::string reason = type.family.untouchable(type); !reason.empty())
+    type = &fs::typeFor(magic);
+    if (const std::string reason = type->family.untouchable(*type); !reason.empty())
         return fail(display, reason);
     if (seen.links > m_chosenNames)
         return fail(display, otherNames(static_cast<unsigned long>(seen.links - m_chosenNames)));
@@ -422,54 +542,89 @@ bool SecureEraser::eraseRegularFile(int dirFd, const FileIdentity &container, co
 
     // Read-only and non-blocking: the marks and the extent map need a real descriptor, and a
     // FIFO swapped in must not hang the tool.
-    const Descriptor reader(
+    file.reader.reset(
         ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     FileIdentity read;
-    if (reader.valid() && (!FileIdentity::of(reader.get(), read) || !read.sameInode(seen)))
+    if (file.reader.valid() && (!FileIdentity::of(file.reader.get(), read) || !read.sameInode(seen)))
         return fail(display, m_changedText);
     int flags = 0;
-    const long marks = reader.valid() && ::ioctl(reader.get(), FS_IOC_GETFLAGS, &flags) == 0 ? long(flags) : -1;
+    const long marks =
+        file.reader.valid() && ::ioctl(file.reader.get(), FS_IOC_GETFLAGS, &flags) == 0 ? long(flags) : -1;
     if (const std::string reason =
-            type.family.refusal({reader.valid() ? reader.get() : entry.get(), marks, seen.mode});
+            type->family.refusal({file.reader.valid() ? file.reader.get() : entry.get(), marks, seen.mode});
         !reason.empty())
         return fail(display, reason);
     reach(Moment::AfterReadOpen, display);
-    ClearedMarks cleared(reader.get(), marks);
-    if (!cleared.clear())
+    file.marks = std::make_unique<ClearedMarks>(file.reader.get(), marks);
+    if (!file.marks->clear())
         return failErrno(display, "cannot clear its immutable or append-only mark", errno);
+    // Only marks to put back need the reader any longer.
+    if (!file.marks->cleared()) {
+        file.marks.reset();
+        file.reader.reset();
+    }
 
     // Never follow a link put in the file's place, and never block on a FIFO swapped in.
     const int writeFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    Descriptor file(::openat(dirFd, name.c_str(), writeFlags));
-    if (!file.valid() && errno == EACCES && m_options.force &&
+    file.file.reset(::openat(dirFd, name.c_str(), writeFlags));
+    if (!file.file.valid() && errno == EACCES && m_options.force &&
         changeModeOfEntry(dirFd, name, info, (info.st_mode & 07777) | S_IWUSR))
-        file.reset(::openat(dirFd, name.c_str(), writeFlags));
+        file.file.reset(::openat(dirFd, name.c_str(), writeFlags));
     // A link or a folder in the file's place since it was examined.
-    if (!file.valid() && (errno == ELOOP || errno == EISDIR))
+    if (!file.file.valid() && (errno == ELOOP || errno == EISDIR))
         return fail(display, m_changedText);
-    if (!file.valid())
+    if (!file.file.valid())
         return failErrno(display, "cannot open for writing", errno);
-    FileIdentity opened;
-    if (!FileIdentity::of(file.get(), opened))
+    FileIdentity &opened = file.identity;
+    if (!FileIdentity::of(file.file.get(), opened))
         return failErrno(display, "cannot examine", errno);
     if (!S_ISREG(opened.mode) || !opened.sameInode(seen) || !opened.sameMount(container))
         return fail(display, m_changedText);
-    // What the kernel holds for itself (a loop device's disk image, an active swap file) is never
-    // written; asked through the write descriptor, which lets the inode itself answer for swap.
-    if (const std::string held = KernelHeld::reason(file.get(), opened.device, opened.inode); !held.empty())
-        return fail(display, held);
     reach(Moment::AfterWriteOpen, display);
-    if (!overwriteAndRemove(dirFd, container.device, name, file.get(), opened, display))
-        return false;
-    cleared.erased();
     return true;
 }
 
-bool SecureEraser::overwriteAndRemove(int dirFd, dev_t folderDevice, const std::string &name, int fd,
-                                      const FileIdentity &opened, const std::string &display)
+bool SecureEraser::overwriteAndRemove(OpenedFile &file)
 {
-    if (!m_writer.overwrite(fd, display, std::int64_t(opened.size)))
-        return fail(display, m_writer.reason());
+    if (!m_writer.overwrite(file.file.get(), file.display, std::int64_t(file.identity.size)))
+        return fail(file.display, m_writer.reason());
+    return removeOverwritten(file);
+}
+
+void SecureEraser::queue(std::unique_ptr<OpenedFile> file, PassWriter::Plan plan,
+                         const fs::FileSystemType &type, const Later &later)
+{
+    const int fd = file->file.get();
+    const dev_t device = file->identity.device;
+    const ino_t inode = file->identity.inode;
+    const int descriptors = file->descriptors();
+    const std::string label = file->display;
+    std::shared_ptr<OpenedFile> held(std::move(file));
+    m_batch.add(fd, device, inode, std::move(plan), label, descriptors, type.family,
+                [this, held, later](const PassWriter::Plan &written, bool passed, const std::string &why) {
+                    // The first failure of the erase that queued it stays the one told; the file's
+                    // own goes to its answer.
+                    const Failure before = std::exchange(m_failure, {});
+                    bool erased = passed ? m_writer.overwriteRest(held->file.get(), written, held->display) ||
+                                               fail(held->display, m_writer.reason())
+                                         : fail(held->display, why);
+                    erased =
+                        erased && removeOverwritten(*held) &&
+                        (!later.syncsFolder || folderChanged(held->folderFd, held->container, held->display));
+                    const Failure own = m_failure;
+                    if (before.failed)
+                        m_failure = before;
+                    held->close();
+                    later.answer(erased, own.entry, own.reason);
+                });
+}
+
+bool SecureEraser::removeOverwritten(OpenedFile &file)
+{
+    const int dirFd = file.folderFd;
+    const int fd = file.file.get();
+    const std::string &name = file.name;
+    const std::string &display = file.display;
     std::string reason;
     if (!scrubExtendedAttributes(fd, reason, &m_journal))
         return fail(display, reason);
@@ -489,7 +644,8 @@ bool SecureEraser::overwriteAndRemove(int dirFd, dev_t folderDevice, const std::
     struct stat named
     {
     };
-    if (::fstatat(dirFd, current.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !opened.sameInode(named)) {
+    if (::fstatat(dirFd, current.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !file.identity.sameInode(named)) {
         if (current != name)
             ::renameat2(dirFd, current.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE);
         return fail(display, "was replaced by another entry while it was overwritten: what it held is "
@@ -501,11 +657,14 @@ bool SecureEraser::overwriteAndRemove(int dirFd, dev_t folderDevice, const std::
     if (!m_deferSyncs)
         ::fdatasync(fd);
     // Where the file system keeps removed names in place, the entry goes at the end of the run.
-    if (!m_journal.deferRemoval(dirFd, folderDevice, current) && ::unlinkat(dirFd, current.c_str(), 0) != 0)
+    if (!m_journal.deferRemoval(dirFd, file.container.device, current) &&
+        ::unlinkat(dirFd, current.c_str(), 0) != 0)
         return failErrno(
             display, m_writer.wroteData() ? "overwritten but cannot be removed" : "cannot be removed", errno);
     if (m_out)
         std::fprintf(m_out, "srm: %s: removed\n", display.c_str());
+    if (file.marks)
+        file.marks->erased();
     return true;
 }
 

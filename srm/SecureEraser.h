@@ -2,7 +2,10 @@
 
 #include "FileIdentity.h"
 #include "JournalScrub.h"
+#include "KernelHeld.h"
 #include "MountTypes.h"
+#include "OpenedFile.h"
+#include "PassBatch.h"
 #include "PassWriter.h"
 #include "PathResolver.h"
 #include "SrmOptions.h"
@@ -11,13 +14,16 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 namespace srm {
 
-class Descriptor;
+namespace fs {
+struct FileSystemType;
+}
 
 // Erases the paths it is given: a file is overwritten with every pass, renamed, truncated and
 // removed; a link is removed, never followed; with -r a folder is erased contents first. Nothing
@@ -28,9 +34,12 @@ class Descriptor;
 // its old data. Immutable and append-only marks are cleared only on the file about to be
 // overwritten, once every check has passed, and put back when its erase fails. A file that could
 // not be removed afterwards is not overwritten either (srm::removal), and the entry removed is the
-// one whose file was written, never one put in its place meanwhile. Asked to stop, it stops
-// between two pieces of a pass or two entries of a tree, and leaves the file it was writing under
-// its own name. Every failure is one line on the error stream.
+// one whose file was written, never one put in its place meanwhile. With batching, the passes of
+// small files are written to many files at a time (PassBatch): every check is still made file by
+// file as each is opened, and no byte of a file's next pass is written before its last pass is on
+// the disk. Asked to stop, it stops between two pieces of a pass or two entries of a tree, and
+// leaves the files it was writing under their own names. Every failure is one line on the error
+// stream.
 class SecureEraser
 {
 public:
@@ -54,6 +63,20 @@ public:
     // Erases the listed regular file and nothing else: never a folder, never what took its place;
     // a path that is gone is a failure whatever the options say.
     bool eraseListed(const std::string &path, const Listed &listed);
+    // Told a file's outcome: erased, or the entry the failure concerns and why.
+    using Answer = std::function<void(bool erased, const std::string &entry, const std::string &reason)>;
+    // The same, answered at once or, with batching, once the batch that holds the file has run;
+    // answers always come in the order the files were given.
+    void eraseListed(const std::string &path, const Listed &listed, const Answer &answer);
+    // Lets the passes of small files be written many files at a time: those of a tree, and listed
+    // files given one after another. Only where the file system's family allows it (see
+    // fs::FileSystemFamily::syncsWrittenTogether); a larger file keeps its own syncs.
+    void setBatching(bool batching) { m_batching = batching; }
+    // Writes what waits in the batch and gives every answer owed; asked to stop before it began,
+    // it writes nothing and answers nothing.
+    void runBatch();
+    // Larger files are bound by the disk's bandwidth, not by their syncs: each keeps its own.
+    static constexpr std::uint64_t kLargestBatched = 1 << 20;
     // The moments between a check and what relies on it, where tests change the disk.
     enum class Moment {
         BeforeOpen,     // a file was examined where it stands; nothing of it is open yet
@@ -80,8 +103,8 @@ public:
     void setJournalClearing(bool clear) { m_clearJournals = clear; }
 
     // The first failure of the last erase(): the entry it concerns and why.
-    const std::string &failedEntry() const { return m_failedEntry; }
-    const std::string &failureReason() const { return m_failureReason; }
+    const std::string &failedEntry() const { return m_failure.entry; }
+    const std::string &failureReason() const { return m_failure.reason; }
 
 private:
     // The entry a path names, as examined where it stands (never followed).
@@ -97,15 +120,44 @@ private:
     // erase, with the erase's answer in answer: a failure is reported; a missing entry (or a
     // folder on its way) is fine under -f for a path given by hand, never for a listed one.
     bool examinePath(const std::string &path, bool listed, Examined &entry, bool &answer);
+    // Where a file's outcome goes when it may wait in the batch; syncsFolder: its folder is synced
+    // (or kept for the final sync) once it went, as for a listed file.
+    struct Later
+    {
+        Answer answer;
+        bool syncsFolder = false;
+    };
+    // later: null to erase now; otherwise the file may wait in the batch (queued says whether it
+    // does), and later.answer is told its outcome once the batch has run.
     bool eraseNonFolder(int dirFd, const FileIdentity &container, const std::string &name,
-                        const struct stat &info, const std::string &display);
+                        const struct stat &info, const std::string &display, const Later *later = nullptr,
+                        bool *queued = nullptr);
     bool eraseRegularFile(int dirFd, const FileIdentity &container, const std::string &name,
-                          const struct stat &info, const std::string &display);
-    // folderDevice: the device of dirFd, as examined.
-    bool overwriteAndRemove(int dirFd, dev_t folderDevice, const std::string &name, int fd,
-                            const FileIdentity &opened, const std::string &display);
+                          const struct stat &info, const std::string &display, const Later *later = nullptr,
+                          bool *queued = nullptr);
+    // Every check of the file, made as it is opened for reading and for writing; its family in type.
+    bool openForErase(int dirFd, const FileIdentity &container, const std::string &name,
+                      const struct stat &info, const std::string &display, OpenedFile &file,
+                      const fs::FileSystemType *&type);
+    bool overwriteAndRemove(OpenedFile &file);
+    // Once every pass is on the disk: the attributes scrubbed, the name changed, the file emptied
+    // and removed.
+    bool removeOverwritten(OpenedFile &file);
+    void queue(std::unique_ptr<OpenedFile> file, PassWriter::Plan plan, const fs::FileSystemType &type,
+               const Later &later);
+    // Gives an answer now, or after those still owed for the batch.
+    void answerInTurn(const Answer &answer, bool erased);
     bool eraseTree(int dirFd, const FileIdentity &container, const std::string &name, const struct stat &info,
                    std::string &display);
+    // The walk of eraseTree; whether the folder itself went lands in removed (perhaps once the
+    // batch has run).
+    bool walkTree(int dirFd, const FileIdentity &container, const std::string &name, const struct stat &info,
+                  std::string &display, const std::shared_ptr<bool> &removed);
+    // Removes a folder of a tree whose entries have all had their turn, when every one of them went
+    // (complete); false when it stays. hadEntries: something was erased in it.
+    bool removeEmptiedFolder(int parentFd, Descriptor &folder, const std::string &name,
+                             const FileIdentity &identity, bool hadEntries, bool complete,
+                             const std::string &display);
     bool openFolder(int dirFd, const std::string &name, const struct stat &info,
                     const FileIdentity &container, const std::string &display, Descriptor &folder,
                     FileIdentity &identity);
@@ -137,9 +189,15 @@ private:
     MountTypes m_mountTypes;
     bool m_clearJournals = true;
     std::map<std::uint64_t, int> m_pendingSyncs; // one open folder per file system
-    bool m_failed = false;
-    std::string m_failedEntry;
-    std::string m_failureReason;
+    struct Failure
+    {
+        bool failed = false;
+        std::string entry;
+        std::string reason;
+    };
+    Failure m_failure;
+    bool m_batching = false;
+    PassBatch m_batch;
 };
 
 } // namespace srm

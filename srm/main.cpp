@@ -7,10 +7,12 @@
 #include "StopRequest.h"
 #include "base/Version.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -32,6 +34,23 @@ bool inodeOf(const std::string &path, Inode &inode)
         return false;
     inode = {info.st_dev, info.st_ino};
     return true;
+}
+
+// A batch of small files holds each open until its passes are on the disk, beside the folders and
+// objects the journal holds: the tool may open as many files as the system lets it, up to a few
+// thousand, rather than the thousand a process starts with.
+void raiseOpenFileLimit()
+{
+    struct rlimit open
+    {
+    };
+    if (::getrlimit(RLIMIT_NOFILE, &open) != 0)
+        return;
+    const rlim_t wanted = open.rlim_max == RLIM_INFINITY ? 4096 : std::min<rlim_t>(open.rlim_max, 4096);
+    if (open.rlim_cur != RLIM_INFINITY && open.rlim_cur < wanted) {
+        open.rlim_cur = wanted;
+        ::setrlimit(RLIMIT_NOFILE, &open);
+    }
 }
 
 // --version anywhere among the options answers at once and erases nothing, whatever else was given.
@@ -65,12 +84,15 @@ int main(int argc, char **argv)
         std::fputs(srm::helpText().c_str(), stdout);
         return 0;
     }
+    if (options.batch || options.recursive)
+        raiseOpenFileLimit();
     if (options.batch) {
         // Standard output carries the result lines alone, so -v reports nothing there.
         srm::SecureEraser eraser(options, nullptr, stderr);
         srm::StopRequest::install(true);
         eraser.setStopCheck(srm::StopRequest::requested);
         eraser.setDeferFolderSyncs(true);
+        eraser.setBatching(true);
         // The worker clears the journals once, when its whole run has ended.
         eraser.setJournalClearing(false);
         return srm::BatchRunner(eraser, STDIN_FILENO, stdout).run();
@@ -91,6 +113,8 @@ int main(int argc, char **argv)
     // A tree's truncated files and emptied folders reach the disk with one sync per file system at
     // the end, as in batch mode; the exit status waits for it.
     eraser.setDeferFolderSyncs(options.recursive);
+    // A tree's small files share the syncs of their passes.
+    eraser.setBatching(options.recursive);
     bool allErased = true;
     for (std::size_t i = 0; i < options.paths.size() && !eraser.stopRequested(); ++i) {
         unsigned long names = 1;

@@ -39,14 +39,23 @@ bool EraserBatch::send(const QString &path, quint64 device, quint64 inode, quint
         return false;
     const QByteArray record = QByteArray::number(device) + ' ' + QByteArray::number(inode) + ' ' +
                               QByteArray::number(names) + ' ' + *bytes + '\0';
-    if (!m_runner->writeInput(record))
-        return false;
+    m_outgoing += record;
     ++m_sent;
     return true;
 }
 
+void EraserBatch::deliver()
+{
+    if (m_outgoing.isEmpty() || !m_runner || m_ended || m_distrusted)
+        return;
+    // A tool that cannot take them has ended or is ending: its end tells what became of them.
+    m_runner->writeInput(m_outgoing);
+    m_outgoing.clear();
+}
+
 void EraserBatch::finish()
 {
+    deliver();
     if (m_runner && !m_ended)
         m_runner->closeInput();
 }

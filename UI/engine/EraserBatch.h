@@ -12,7 +12,8 @@
 // files on its standard input, each "<device> <inode> <names> <path>" ended by a NUL byte (what
 // the worker examined: the tool erases that file or nothing), handles them strictly in that order
 // and answers each with one line, "<n> ok" or "<n> fail <reason>". Folder syncs are left to the end of
-// its input, so one child per run costs far less than one per file.
+// its input, so one child per run costs far less than one per file; the passes of the small files
+// that arrive together share their syncs.
 //
 // A path counts as answered only by its own line in its turn. A line out of turn or one that says
 // neither means the child cannot be trusted with the rest: it is stopped, and like any child that
@@ -36,8 +37,11 @@ public:
 
     // Hands one more file to the tool: its path, the identity it had when it was examined, and how
     // many of its names the run chose from here on; false when the tool cannot take it (it has
-    // ended, or the text names no path).
+    // ended, or the text names no path). It reaches the tool with the next deliver().
     bool send(const QString &path, quint64 device, quint64 inode, quint64 names);
+    // Writes what was sent since the last time in one piece: the tool writes the passes of the
+    // small files its input holds together, so a group that arrives whole makes one batch.
+    void deliver();
     // No more paths: the tool syncs what it changed and ends.
     void finish();
     // Stops the tool at once, within the file it is working on.
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<ProcessRunner> m_runner;
     ProcessRunner::Retired m_retired;
     qsizetype m_sent = 0;
+    QByteArray m_outgoing; // sent, not yet delivered
     std::vector<Answer> m_answers;
     bool m_ended = false;
     bool m_distrusted = false;

@@ -307,7 +307,17 @@ void RemoveFileAndFolder::handToEraser(const FileObjPtr &item, std::unique_ptr<A
 
 void RemoveFileAndFolder::lookAhead()
 {
-    if (m_isCancel || m_settling || !m_pEraser || m_pEraser->hasEnded() || m_handed.empty())
+    if (!m_pEraser)
+        return;
+    feedAhead();
+    // What was gathered reaches the tool in one piece, to be written as one batch.
+    m_pEraser->deliver();
+}
+
+void RemoveFileAndFolder::feedAhead()
+{
+    if (m_isCancel || m_settling || m_pEraser->hasEnded() || m_handed.empty() ||
+        m_handed.size() > size_t(kRefillBelow))
         return;
     for (qsizetype next = m_handed.back().listIndex + 1;
          next < m_allFilesArr.size() && m_handed.size() < size_t(kLookAhead); ++next) {
@@ -384,11 +394,14 @@ void RemoveFileAndFolder::takeAnswer()
     const FileObjPtr item = m_allFilesArr.at(m_handed.front().listIndex);
     const qsizetype number = m_handed.front().listIndex + 1;
     if (m_handed.front().batchIndex < m_pEraser->answeredCount()) {
-        const EraserBatch::Answer &answer = m_pEraser->answer(m_handed.front().batchIndex);
+        // A copy: what follows hands more files to the tool.
+        const EraserBatch::Answer answer = m_pEraser->answer(m_handed.front().batchIndex);
         // The name is looked for in the folder the file was examined in, the one the tool was
         // told to erase it from by identity: a folder swapped in since cannot stand in for it.
         const std::unique_ptr<AnchoredPath> anchored = std::move(m_handed.front().anchored);
         m_handed.pop_front();
+        // The next group goes while the tool's answers to this one are taken.
+        lookAhead();
         m_deleteErrorArr.append(item);
         QPointer<RemoveFileAndFolder> self(this);
         if (!answer.ok)

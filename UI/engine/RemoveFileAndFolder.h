@@ -126,8 +126,12 @@ public:
     // examined and counted.
     void setNamesHook(std::function<void()> hook) { m_namesHook = std::move(hook); }
 
-    // How many files may be handed to the tool ahead of the one whose result is awaited.
-    static constexpr int kLookAhead = 32;
+    // How many files may be handed to the tool ahead of the one whose result is awaited: as many as
+    // the tool writes in one batch (its passes synced once for all of them).
+    static constexpr int kLookAhead = 256;
+    // The tool takes what its input holds as one batch: files are handed in groups, once no more
+    // than this many wait, so that the next batch is there in full while the tool writes one.
+    static constexpr int kRefillBelow = kLookAhead / 2;
     // The longest the worker keeps the event loop waiting while it removes items itself.
     static constexpr int kSliceMs = 20;
 
@@ -158,9 +162,11 @@ private:
     bool skipToTouchedAfterStop();
     // How many names of the examined file the items from index on hold, that one included.
     quint64 chosenNames(qsizetype index, const struct stat &info);
-    // Hands the next files to the tool while the judge lets them go ahead of their turn. What it
-    // passes over (folders, items refused at listing) takes its turn in list order all the same.
+    // Hands the next files to the tool while the judge lets them go ahead of their turn, once no
+    // more than kRefillBelow wait, and delivers what was handed. What it passes over (folders,
+    // items refused at listing) takes its turn in list order all the same.
     void lookAhead();
+    void feedAhead();
     // Judges the current item once the tool has answered for it or has ended.
     void takeAnswer();
     bool ensureBatch(const QString &flag);

@@ -47,4 +47,9 @@ std::string Ext4Family::whatMayStay() const
            "the file system overwrites them";
 }
 
+bool Ext4Family::syncsWrittenTogether() const
+{
+    return true;
+}
+
 } // namespace srm::fs

@@ -17,6 +17,8 @@ public:
     bool writesHomeOnRequest() const override;
     Home writeJournalHome(int fd, bool clear) const override;
     std::string whatMayStay() const override;
+    // Its sync commits the journal and flushes the disk's cache whether anything was committed or not.
+    bool syncsWrittenTogether() const override;
 };
 
 } // namespace srm::fs

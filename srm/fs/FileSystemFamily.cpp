@@ -134,4 +134,14 @@ bool FileSystemFamily::sync(int fd) const
     return ::syncfs(fd) == 0;
 }
 
+bool FileSystemFamily::syncsWrittenTogether() const
+{
+    return false;
+}
+
+bool FileSystemFamily::syncWritten(int fd) const
+{
+    return sync(fd);
+}
+
 } // namespace srm::fs

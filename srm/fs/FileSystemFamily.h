@@ -84,6 +84,14 @@ public:
     virtual std::string whatMayStay() const;
     // Makes every change on fd's file system durable.
     virtual bool sync(int fd) const;
+    // Whether one syncWritten() forces to the disk what was written to many files, as a data sync
+    // of each would: then the passes of small files share their syncs. Not where a sync of the file
+    // system leaves data in a daemon's hands (FUSE) or the disk's cache unflushed (FAT): there each
+    // file is synced by itself.
+    virtual bool syncsWrittenTogether() const;
+    // Forces to the disk every byte written to the files of fd's file system. fd is one of those
+    // files, opened before they were written, so that a write-back error since then is told.
+    virtual bool syncWritten(int fd) const;
 
 protected:
     // The family's own reason to refuse the file, before the check that holds for every family.

@@ -64,6 +64,18 @@ bool XfsFamily::putsRemovalsOff() const
     return true;
 }
 
+bool XfsFamily::syncsWrittenTogether() const
+{
+    return true;
+}
+
+bool XfsFamily::syncWritten(int fd) const
+{
+    // The sync forces the log, which flushes the disk's cache only when the log holds something; a
+    // data sync of a file whose data is already written flushes it in any case.
+    return sync(fd) && ::fdatasync(fd) == 0;
+}
+
 bool XfsFamily::fillFreedEntries(int folderFd, std::vector<std::string> &throwaways) const
 {
     return fill(folderFd, throwaways);

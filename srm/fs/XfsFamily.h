@@ -29,6 +29,8 @@ public:
     std::string notWrittenHome(int error) const override;
     Home writeJournalHome(int fd, bool clear) const override;
     std::string whatMayStay() const override;
+    bool syncsWrittenTogether() const override;
+    bool syncWritten(int fd) const override;
 
     // Creates empty throwaway entries with random names in the folder until the room its removed
     // entries left is taken. A folder kept inside its inode has no such room and is left alone.

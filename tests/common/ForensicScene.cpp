@@ -21,6 +21,13 @@ QByteArray unique(const char *prefix)
     return prefix + QUuid::createUuid().toByteArray(QUuid::Id128).left(20);
 }
 
+// The type's own size does for the usual 40 files (0), and XFS's for thousands. An ext4 made with
+// its defaults has an inode for every 16 KiB, and each file takes three blocks of 4 KiB.
+int imageSize(const QString &type, int erasedFiles)
+{
+    return type == QStringLiteral("ext4") && erasedFiles > 40 ? 32 + erasedFiles * 32 / 1000 : 0;
+}
+
 bool setAttribute(const QString &path, const char *name, const QByteArray &value)
 {
     return ::setxattr(QFile::encodeName(path).constData(), name, value.constData(), std::size_t(value.size()),
@@ -29,10 +36,11 @@ bool setAttribute(const QString &path, const char *name, const QByteArray &value
 
 } // namespace
 
-ForensicScene::ForensicScene(const QString &folder, const QString &type, bool bareEntries)
+ForensicScene::ForensicScene(const QString &folder, const QString &type, bool bareEntries, int erasedFiles)
     : m_image(type == QStringLiteral("ext4")
-                  ? LoopImage(folder)
-                  : LoopImage(folder, type, {QStringLiteral("-q"), QStringLiteral("-f")})),
+                  ? LoopImage(folder, {}, imageSize(type, erasedFiles))
+                  : LoopImage(folder, type, {QStringLiteral("-q"), QStringLiteral("-f")},
+                              imageSize(type, erasedFiles))),
       m_content(unique("NWCONTENT")), m_name(unique("NWNAME")), m_value(unique("NWVALUE")),
       m_control(unique("NWSTAYS"))
 {
@@ -45,7 +53,7 @@ ForensicScene::ForensicScene(const QString &folder, const QString &type, bool ba
         longValue += m_value + '-';
     const QByteArray shortValue = m_value;
     bool made = true;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < erasedFiles; ++i) {
         const QString path =
             m_erasedFolder + QLatin1Char('/') + QString::fromLatin1(m_name) + QStringLiteral("-%1").arg(i);
         made = made && !writeFileAt(path, QByteArray(m_content + '\n').repeated(300)).isEmpty();

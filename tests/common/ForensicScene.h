@@ -9,8 +9,8 @@
 namespace testsupport {
 
 // What a person erases on a real file system, for a search of the raw device afterwards: a folder
-// of 40 files erased whole, and a file erased from a folder that stays. Each of the 40 files has
-// content, some have a short (kept in the inode) and a long (a block of its own) extended attribute
+// of 40 files (or as many as asked) erased whole, and a file erased from a folder that stays. Each of the 40
+// files has content, some have a short (kept in the inode) and a long (a block of its own) extended attribute
 // value; the file in the kept folder has both. Everything is written home (unmount, mount) before
 // the erasure, as it is for files that have been on the disk a while. A file that stays beside the
 // erased one is the control: its name must still be found.
@@ -21,7 +21,8 @@ public:
     // type: "ext4" (as made for a disk) or "xfs". With bareEntries, the erased folder also holds
     // what has nothing to overwrite (an empty file, a link, a sub-folder with an empty file in
     // it), and an empty file and a link are chosen beside the kept file; all named with the marker.
-    ForensicScene(const QString &folder, const QString &type, bool bareEntries = false);
+    // erasedFiles: how many files the erased folder holds (an image large enough is made).
+    ForensicScene(const QString &folder, const QString &type, bool bareEntries = false, int erasedFiles = 40);
 
     bool ready() const { return m_ready; }
     QString error() const;

@@ -55,15 +55,16 @@ bool LoopImage::enterPrivateMountNamespace(QString &error)
 }
 
 // A small ext4 would otherwise get the layout of a floppy (1 KiB blocks), not that of a disk.
-LoopImage::LoopImage(const QString &folder, const QStringList &mkfsOptions)
+LoopImage::LoopImage(const QString &folder, const QStringList &mkfsOptions, int sizeMiB)
     : LoopImage(folder, QStringLiteral("ext4"),
                 QStringList{QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-T"),
                             QStringLiteral("default")}
-                    << mkfsOptions)
+                    << mkfsOptions,
+                sizeMiB)
 {
 }
 
-LoopImage::LoopImage(const QString &folder, const QString &type, const QStringList &mkfsOptions)
+LoopImage::LoopImage(const QString &folder, const QString &type, const QStringList &mkfsOptions, int sizeMiB)
     : m_type(type), m_image(folder + QStringLiteral("/disk.img")), m_mount(folder + QStringLiteral("/mnt"))
 {
     m_error = unavailableReason(type);
@@ -72,7 +73,10 @@ LoopImage::LoopImage(const QString &folder, const QString &type, const QStringLi
     QDir().mkpath(m_mount);
     QFile image(m_image);
     // Sparse: XFS wants 300 MiB at least, btrfs a hundred or so, and none of it is written.
-    const qint64 size = type == QStringLiteral("xfs") ? 320 : type == QStringLiteral("btrfs") ? 128 : 16;
+    const qint64 size = sizeMiB > 0                       ? sizeMiB
+                        : type == QStringLiteral("xfs")   ? 320
+                        : type == QStringLiteral("btrfs") ? 128
+                                                          : 16;
     if (!image.open(QIODevice::WriteOnly) || !image.resize(size * 1024 * 1024)) {
         m_error = QStringLiteral("cannot create the image");
         return;

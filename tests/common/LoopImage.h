@@ -20,8 +20,9 @@ public:
         int total() const { return inJournal + outside; }
     };
 
-    explicit LoopImage(const QString &folder, const QStringList &mkfsOptions = {});
-    LoopImage(const QString &folder, const QString &type, const QStringList &mkfsOptions);
+    // sizeMiB: the image's size; 0 for what the type needs at least (16 MiB for ext4).
+    explicit LoopImage(const QString &folder, const QStringList &mkfsOptions = {}, int sizeMiB = 0);
+    LoopImage(const QString &folder, const QString &type, const QStringList &mkfsOptions, int sizeMiB = 0);
     ~LoopImage();
     LoopImage(const LoopImage &) = delete;
     LoopImage &operator=(const LoopImage &) = delete;

@@ -718,6 +718,7 @@ namespace {
 struct HeldRunner : ProcessRunner
 {
     QStringList *handed; // the path of every record, in the order they came
+    int writes = 0;      // how many pieces the records came in
     bool running = true;
     explicit HeldRunner(QStringList *h) : handed(h) {}
     bool launch(const QString &, const QStringList &) override { return true; }
@@ -725,7 +726,9 @@ struct HeldRunner : ProcessRunner
     {
         if (!running)
             return false;
-        *handed << QString::fromUtf8(bytes.chopped(1).split(' ').mid(3).join(' '));
+        ++writes;
+        for (const QByteArray &record : bytes.chopped(1).split('\0'))
+            *handed << QString::fromUtf8(record.split(' ').mid(3).join(' '));
         return true;
     }
     void closeInput() override { end(0); }
@@ -774,6 +777,7 @@ TEST_F(WorkerTest, TheToolIsFedPastFolderEntriesAndAFolderGoesOnlyAfterEveryEarl
     ASSERT_NE(tool, nullptr);
     EXPECT_EQ(handed, (QStringList{list[0]->url(), list[1]->url(), list[3]->url(), list[5]->url()}))
         << "every file was handed before the first answer, those beyond the folders too";
+    EXPECT_EQ(tool->writes, 1) << "in one piece, which the tool takes as one batch";
     tool->erased(0, list[0]->url());
     EXPECT_TRUE(root.exists(QStringLiteral("dir"))) << "the folder waits for the answer before it";
     tool->erased(1, list[1]->url());
@@ -791,6 +795,43 @@ TEST_F(WorkerTest, TheToolIsFedPastFolderEntriesAndAFolderGoesOnlyAfterEveryEarl
     EXPECT_EQ(m_delegate.endItems, list) << "results still come in list order";
     EXPECT_EQ(m_delegate.events, (QStringList{"a", "b", "dir", "c", "other", "d"}));
     EXPECT_FALSE(root.exists(QStringLiteral("other")));
+}
+
+TEST_F(WorkerTest, FilesGoToTheToolInGroupsAndTheNextGroupGoesOnceHalfOfOneIsAnswered)
+{
+    QStringList handed;
+    HeldRunner *tool = nullptr;
+    useHeldRunner(handed, tool);
+    const int count = RemoveFileAndFolder::kLookAhead + 100;
+    FileObjList list;
+    for (int i = 0; i < count; ++i)
+        list << item(makeFile(QStringLiteral("many/f%1").arg(i)), 6);
+    RemoveFileAndFolder worker;
+    worker.setDelegate(&m_delegate);
+    worker.benginToTraskWithArr(list);
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(handed.size(), RemoveFileAndFolder::kLookAhead);
+    EXPECT_EQ(tool->writes, 1);
+    // While more than half of the group waits, nothing more is handed: the tool, busy with its
+    // batch, would otherwise find a few files at a time when it next reads.
+    const int answered = RemoveFileAndFolder::kLookAhead - RemoveFileAndFolder::kRefillBelow;
+    for (int i = 0; i < answered - 1; ++i)
+        tool->erased(i, list[i]->url());
+    ASSERT_TRUE(waitUntil([&] { return m_delegate.progress.size() == size_t(answered); }));
+    EXPECT_EQ(handed.size(), RemoveFileAndFolder::kLookAhead);
+    tool->erased(answered - 1, list[answered - 1]->url());
+    ASSERT_TRUE(waitUntil([&] { return handed.size() > RemoveFileAndFolder::kLookAhead; }));
+    EXPECT_EQ(handed.size(), count) << "the next group, up to the look-ahead";
+    EXPECT_EQ(tool->writes, 2) << "in one piece";
+    for (int i = answered; i < count; ++i)
+        tool->erased(i, list[i]->url());
+    const bool ended = waitUntil([&] { return m_delegate.ends > 0; });
+    ProcessRunner::setFactory({});
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(m_delegate.fails, 0);
+    EXPECT_EQ(m_delegate.endItems, list);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(handed[i], list[i]->url());
 }
 
 TEST_F(WorkerTest, WhetherAFileIsGoneIsAskedOfTheFolderItWasExaminedIn)

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 namespace {
 
 using testsupport::ForensicScene;
@@ -76,4 +78,61 @@ TEST(WorkerForensic, ARunLeavesNoContentNameOrAttributeValueOfWhatItErased)
         }
     }
     UserDefaults::standard().removeObjectForKey(QStringLiteral("EraserTimes"));
+}
+
+// Many small files, handed to the tool in groups that it writes as batches (one sync of the file
+// system for each pass of a few hundred files): the run leaves no more than it leaves of a few.
+TEST(WorkerForensic, ThousandsOfSmallFilesErasedInBatchesLeaveNoContentNameOrAttributeValue)
+{
+    if (const QString why = LoopImage::unavailableReason(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    testsupport::TempBundle bundle;
+    QFile tool(QStringLiteral(NULLWELL_RESOURCES "/srm"));
+    ASSERT_TRUE(tool.open(QIODevice::ReadOnly));
+    QFile::setPermissions(bundle.writeResource(QStringLiteral("srm"), tool.readAll()),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    UserDefaults::standard().setObject(1, QStringLiteral("EraserTimes"));
+    QTemporaryDir folder;
+    ForensicScene scene(folder.path(), QStringLiteral("ext4"), false, 2000);
+    ASSERT_TRUE(scene.ready()) << scene.error().toStdString();
+    FileObjList chosen;
+    for (const QString &path : scene.chosen())
+        chosen << item(path);
+    const FileObjList list = WorkListBuilder().build(chosen);
+    ASSERT_EQ(list.size(), 2002);
+
+    // The tool's calls are recorded: how often it synced a whole file system, and a file alone.
+    const QString log = folder.filePath(QStringLiteral("calls.log"));
+    const QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
+    qputenv("LD_PRELOAD", NULLWELL_SYSCALL_RECORDER);
+    qputenv("NULLWELL_SYSCALL_LOG", QFile::encodeName(log));
+    qputenv("ASAN_OPTIONS", sanitizer + (sanitizer.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+    EndDelegate delegate;
+    RemoveFileAndFolder worker;
+    worker.setDelegate(&delegate);
+    worker.benginToTraskWithArr(list);
+    const bool ended = testsupport::waitUntil([&] { return delegate.ends > 0; }, 300000);
+    qunsetenv("LD_PRELOAD");
+    qunsetenv("NULLWELL_SYSCALL_LOG");
+    sanitizer.isEmpty() ? qunsetenv("ASAN_OPTIONS") : qputenv("ASAN_OPTIONS", sanitizer);
+    UserDefaults::standard().removeObjectForKey(QStringLiteral("EraserTimes"));
+    ASSERT_TRUE(ended);
+    int failed = 0;
+    for (const FileObjPtr &done : list)
+        failed += done->failStr() != QStringLiteral("Success");
+    EXPECT_EQ(failed, 0);
+
+    int fileSystemSyncs = 0;
+    int fileSyncs = 0;
+    QFile calls(log);
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    for (const QByteArray &line : calls.readAll().split('\n')) {
+        fileSystemSyncs += line.startsWith("syncall ");
+        fileSyncs += line.startsWith("sync ");
+    }
+    std::printf("2,000 files: %d syncs of the file system, %d of single files\n", fileSystemSyncs, fileSyncs);
+    EXPECT_GT(fileSystemSyncs, 0);
+    // What remains synced one by one is the attribute values of the files that have them.
+    EXPECT_LT(fileSystemSyncs + fileSyncs, 1000) << "erased one by one, their passes alone would take 4,000";
+    scene.expectNothingLeft("ext4, 2,000 files", QStringLiteral("ext4"));
 }

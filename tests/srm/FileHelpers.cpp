@@ -1,10 +1,16 @@
 #include "FileHelpers.h"
 
+#include "StorageKind.h"
+#include "fs/FileSystemFamily.h"
+#include "fs/FileSystemTable.h"
+
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
-#include <QFile>
-
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 QString writeFile(const QString &path, const QByteArray &content)
 {
@@ -59,4 +65,20 @@ QString attributesOf(const QString &path)
     if (!lsattr.waitForFinished(10000) || lsattr.exitCode() != 0)
         return {};
     return QString::fromLocal8Bit(lsattr.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0);
+}
+
+std::unique_ptr<QTemporaryDir> batchingTempDir(QString &why)
+{
+    for (const QString &base : {QDir::tempPath(), QStringLiteral("/var/tmp")}) {
+        const int fd = ::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        std::uint32_t magic = 0;
+        const bool typed = fd >= 0 && srm::storage::typeOf(fd, magic);
+        if (fd >= 0)
+            ::close(fd);
+        if (typed && srm::fs::typeFor(magic).family.syncsWrittenTogether())
+            return std::make_unique<QTemporaryDir>(base + QStringLiteral("/srm-batch-XXXXXX"));
+    }
+    why = QStringLiteral("neither the temporary folder nor /var/tmp lies on a file system whose sync covers "
+                         "many files (ext4, XFS): each file is synced by itself there");
+    return nullptr;
 }

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
 
 // Small file chores of the tool's tests.
 QString writeFile(const QString &path, const QByteArray &content = QByteArray(100000, 'S'));
@@ -16,3 +19,7 @@ bool existsNoFollow(const QString &path);
 bool changeAttributes(const QString &path, const QString &change);
 // The file's attribute letters as lsattr shows them, empty when it cannot tell.
 QString attributesOf(const QString &path);
+// A temporary folder where the tool writes the passes of small files in batches (a file system
+// whose sync covers many files: the system's temporary folder or /var/tmp, whichever is one), or
+// null, with the reason in why, where neither is.
+std::unique_ptr<QTemporaryDir> batchingTempDir(QString &why);

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,6 +147,58 @@ TEST(KernelHeld, TheDiskImageBehindALoopDeviceIsHeldWhetherMountedOrNotAndWhatev
     for (int wait = 0; wait < 50 && !reasonFor(renamed).empty(); ++wait)
         ::usleep(20000);
     EXPECT_EQ(reasonFor(renamed, O_RDWR), "") << "once detached, the image is a file like any other";
+}
+
+TEST(KernelHeld, AmongSmallFilesErasedTogetherTheDiskImageAloneIsLeftAsItWas)
+{
+    if (const QString why = LoopImage::unavailableReason(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QString why;
+    const std::unique_ptr<QTemporaryDir> folder = batchingTempDir(why);
+    if (!folder)
+        GTEST_SKIP() << why.toStdString();
+    // Given to the tool the way the window gives its files, and as a tree: the kernel's tables are
+    // read once for all the files written together, after each was opened.
+    for (const bool tree : {false, true}) {
+        const QString root = folder->filePath(QStringLiteral("tree"));
+        QDir().mkpath(root);
+        const QByteArray image(64 * 1024, 'I');
+        QStringList files;
+        QByteArray input;
+        for (int i = 0; i < 3; ++i) {
+            files << writeFile(root + QStringLiteral("/file%1").arg(i),
+                               i == 1 ? image : QByteArray(5000, 'S'));
+            input += listed(QFile::encodeName(files.last())) + '\0';
+        }
+        {
+            const QString device =
+                output(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), files[1]});
+            ASSERT_TRUE(device.startsWith(QStringLiteral("/dev/loop"))) << device.toStdString();
+            const Undo detach{QStringLiteral("losetup"), {QStringLiteral("-d"), device}};
+            QProcess tool;
+            tool.start(QStringLiteral(NULLWELL_RESOURCES "/srm"),
+                       tree ? QStringList{QStringLiteral("-fsrz"), root}
+                            : QStringList{QStringLiteral("-fsz"), QStringLiteral("--batch")});
+            tool.write(tree ? QByteArray() : input);
+            tool.closeWriteChannel();
+            ASSERT_TRUE(tool.waitForFinished(60000));
+            const QString errors = QString::fromLocal8Bit(tool.readAllStandardError());
+            EXPECT_EQ(tool.exitCode(), 1);
+            EXPECT_TRUE(errors.contains(
+                files[1] + QStringLiteral(": is the disk image behind the loop device ") + device))
+                << errors.toStdString();
+            if (!tree) {
+                const QList<QByteArray> lines = tool.readAllStandardOutput().split('\n');
+                ASSERT_GE(lines.size(), 3);
+                EXPECT_EQ(lines[0], "0 ok");
+                EXPECT_TRUE(lines[1].startsWith("1 fail ")) << lines[1].constData();
+                EXPECT_EQ(lines[2], "2 ok");
+            }
+            EXPECT_EQ(readFile(files[1]), image);
+            EXPECT_FALSE(existsNoFollow(files[0]) || existsNoFollow(files[2]));
+        }
+        QDir(root).removeRecursively();
+    }
 }
 
 TEST(KernelHeld, AnActiveSwapFileIsHeldThroughTheSwapTableAndThroughItsOwnMark)

@@ -1,5 +1,5 @@
 // The tool's batch mode as the erasure worker drives it: listed files ended by NUL bytes on
-// standard input, one result line for each on standard output, as soon as it is done.
+// standard input, one result line for each on standard output, in the order given.
 #include "FileHelpers.h"
 #include "SecureEraser.h"
 

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <cstdio>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -154,4 +155,40 @@ TEST(SrmForensic, NoContentNameOrAttributeValueOfErasedFilesIsLeftOnTheDevice)
             scene.expectNothingLeft(fileSystem + " " + flags, kind);
         }
     }
+}
+
+// Many small files, as a person's folders hold them: the tool writes their passes in batches, one
+// sync of the file system for each pass of a few hundred files, and leaves no more than it leaves
+// of one file erased by itself.
+TEST(SrmForensic, ThousandsOfSmallFilesErasedInBatchesLeaveNoContentNameOrAttributeValue)
+{
+    if (const QString why = LoopImage::unavailableReason(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QTemporaryDir folder;
+    ForensicScene scene(folder.path(), QStringLiteral("ext4"), false, 2000);
+    ASSERT_TRUE(scene.ready()) << scene.error().toStdString();
+    // The tool's calls are recorded: how often it synced a whole file system, and itself alone.
+    const QString log = folder.filePath(QStringLiteral("calls.log"));
+    const QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
+    qputenv("LD_PRELOAD", NULLWELL_SYSCALL_RECORDER);
+    qputenv("NULLWELL_SYSCALL_LOG", QFile::encodeName(log));
+    qputenv("ASAN_OPTIONS", sanitizer + (sanitizer.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+    QString error;
+    const bool erased = LoopImage::run(QStringLiteral(NULLWELL_RESOURCES "/srm"),
+                                       QStringList{QStringLiteral("-fsrz")} << scene.chosen(), &error);
+    qunsetenv("LD_PRELOAD");
+    qunsetenv("NULLWELL_SYSCALL_LOG");
+    sanitizer.isEmpty() ? qunsetenv("ASAN_OPTIONS") : qputenv("ASAN_OPTIONS", sanitizer);
+    EXPECT_TRUE(erased) << error.toStdString();
+    int fileSystemSyncs = 0;
+    int fileSyncs = 0;
+    for (const QByteArray &line : readFile(log).split('\n')) {
+        fileSystemSyncs += line.startsWith("syncall ");
+        fileSyncs += line.startsWith("sync ");
+    }
+    std::printf("2,000 files: %d syncs of the file system, %d of single files\n", fileSystemSyncs, fileSyncs);
+    EXPECT_GT(fileSystemSyncs, 0);
+    // What remains synced one by one is the attribute values of the files that have them.
+    EXPECT_LT(fileSystemSyncs + fileSyncs, 1000) << "erased one by one, their passes alone would take 4,000";
+    scene.expectNothingLeft("ext4, 2,000 files", QStringLiteral("ext4"));
 }

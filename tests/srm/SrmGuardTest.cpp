@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <memory>
 #include <sched.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
@@ -148,27 +149,187 @@ int watch(const QString &path, quint32 mask)
 TEST(SrmGuard, EveryPassOfEveryFileReachesTheDiskBeforeTheNextBegins)
 {
     QTemporaryDir dir;
-    int passes = 0;
-    // On the command line, and the way the erasure worker feeds it paths.
-    for (const bool batch : {false, true}) {
-        const QStringList files{writeFile(dir.filePath(QStringLiteral("one"))),
-                                writeFile(dir.filePath(QStringLiteral("two")))};
-        const QByteArrayList inodes{inodeOf(files[0]), inodeOf(files[1])};
-        const Recorded run = batch ? runRecorded(dir, {QStringLiteral("-fmvz"), QStringLiteral("--batch")},
-                                                 listed(QFile::encodeName(files[0])) + '\0' +
-                                                     listed(QFile::encodeName(files[1])) + '\0')
-                                   : runRecorded(dir, QStringList{QStringLiteral("-fmvz")} + files);
-        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-        if (!batch)
-            passes =
-                QRegularExpression(QStringLiteral("pass \\d+/(\\d+)")).match(run.output).captured(1).toInt();
-        ASSERT_GT(passes, 1) << run.output.toStdString();
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_FALSE(existsNoFollow(files[i]));
-            QByteArray trace;
-            EXPECT_EQ(forcedWriteRuns(run.calls, inodes[i], trace), passes)
-                << (batch ? "batch, " : "") << files[i].toStdString() << ": " << trace.constData();
+    const QStringList files{writeFile(dir.filePath(QStringLiteral("one"))),
+                            writeFile(dir.filePath(QStringLiteral("two")))};
+    const QByteArrayList inodes{inodeOf(files[0]), inodeOf(files[1])};
+    // On the command line each file is synced by itself.
+    Recorded run = runRecorded(dir, QStringList{QStringLiteral("-fmvz")} + files);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const int passes =
+        QRegularExpression(QStringLiteral("pass \\d+/(\\d+)")).match(run.output).captured(1).toInt();
+    ASSERT_GT(passes, 1) << run.output.toStdString();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(existsNoFollow(files[i]));
+        QByteArray trace;
+        EXPECT_EQ(forcedWriteRuns(run.calls, inodes[i], trace), passes)
+            << files[i].toStdString() << ": " << trace.constData();
+    }
+
+    // The way the erasure worker feeds it, and a tree: the small files' passes are written in
+    // batches, one sync of the file system after each pass of all of them.
+    QString why;
+    const std::unique_ptr<QTemporaryDir> batching = batchingTempDir(why);
+    if (!batching)
+        GTEST_SKIP() << why.toStdString();
+    for (const bool tree : {false, true}) {
+        const QString folder = batching->filePath(QStringLiteral("tree"));
+        QDir().mkpath(folder + QStringLiteral("/sub"));
+        QStringList chosen;
+        QByteArray input;
+        for (int i = 0; i < 12; ++i) {
+            chosen << writeFile(
+                folder + (i % 2 ? QStringLiteral("/sub/file%1") : QStringLiteral("/file%1")).arg(i),
+                QByteArray(5000 + 1000 * i, 'S'));
+            input += listed(QFile::encodeName(chosen.last())) + '\0';
         }
+        QByteArrayList chosenInodes;
+        for (const QString &path : chosen)
+            chosenInodes << inodeOf(path);
+        run = tree ? runRecorded(*batching, {QStringLiteral("-fmvrz"), folder})
+                   : runRecorded(*batching, {QStringLiteral("-fmvz"), QStringLiteral("--batch")}, input);
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const char *mode = tree ? "tree" : "batch";
+        int syncs = 0;
+        for (const Call &call : run.calls)
+            syncs += call.call == "syncall" || call.call == "sync";
+        EXPECT_LE(syncs, passes + 2) << mode << ": one sync per pass for all the files, and the last ones";
+        for (int i = 0; i < chosen.size(); ++i) {
+            EXPECT_FALSE(existsNoFollow(chosen[i])) << mode;
+            QByteArray trace;
+            EXPECT_EQ(forcedWriteRuns(run.calls, chosenInodes[i], trace), passes)
+                << mode << ", " << chosen[i].toStdString() << ": " << trace.constData();
+        }
+        EXPECT_NE(existsNoFollow(folder), tree) << mode;
+        QDir(folder).removeRecursively();
+    }
+}
+
+TEST(SrmGuard, AWriteOrASyncThatFailsInABatchFailsExactlyTheFilesItConcerns)
+{
+    QString why;
+    const std::unique_ptr<QTemporaryDir> dir = batchingTempDir(why);
+    if (!dir)
+        GTEST_SKIP() << why.toStdString();
+    const QByteArray original(20000, 'S');
+    const auto make = [&](const QString &name, qsizetype size = 20000) {
+        return writeFile(dir->filePath(name), size == original.size() ? original : QByteArray(size, 'S'));
+    };
+    const auto answers = [](const Recorded &run) {
+        return run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+
+    // One batch; the disk fails every write to its third file, which alone fails and stays as it was.
+    QStringList files;
+    QByteArray input;
+    for (int i = 0; i < 6; ++i) {
+        files << make(QStringLiteral("w%1").arg(i));
+        input += listed(QFile::encodeName(files.last())) + '\0';
+    }
+    Recorded run = runRecorded(*dir, {QStringLiteral("-fsz"), QStringLiteral("--batch")}, input,
+                               {{QStringLiteral("NULLWELL_SYSCALL_FAIL_WRITE_INODE"), inodeOf(files[2])}});
+    EXPECT_EQ(run.exitCode, 1);
+    QStringList lines = answers(run);
+    ASSERT_EQ(lines.size(), 6) << run.output.toStdString();
+    for (int i = 0; i < 6; ++i) {
+        if (i == 2) {
+            EXPECT_TRUE(lines[i].startsWith(QStringLiteral("2 fail ")) &&
+                        lines[i].contains(QStringLiteral("overwrite failed")) &&
+                        lines[i].contains(QStringLiteral("Input/output error")))
+                << lines[i].toStdString();
+            EXPECT_EQ(readFile(files[i]), original) << "left under its own name, as it was";
+        } else {
+            EXPECT_EQ(lines[i], QStringLiteral("%1 ok").arg(i));
+            EXPECT_FALSE(existsNoFollow(files[i])) << i;
+        }
+    }
+
+    // A large file, which keeps its own syncs, cuts the input into two batches; the sync after the
+    // first pass of the second one fails: its files fail, those of the first batch and the large
+    // file are erased.
+    files.clear();
+    input.clear();
+    for (int i = 0; i < 7; ++i) {
+        files << make(QStringLiteral("s%1").arg(i), i == 3 ? 2 * 1024 * 1024 : original.size());
+        input += listed(QFile::encodeName(files.last())) + '\0';
+    }
+    run = runRecorded(*dir, {QStringLiteral("-fsz"), QStringLiteral("--batch")}, input,
+                      {{QStringLiteral("NULLWELL_SYSCALL_FAIL_SYNCFS_AFTER"), inodeOf(files[5])}});
+    EXPECT_EQ(run.exitCode, 1);
+    lines = answers(run);
+    ASSERT_EQ(lines.size(), 7) << run.output.toStdString();
+    for (int i = 0; i < 7; ++i) {
+        if (i < 4) {
+            EXPECT_EQ(lines[i], QStringLiteral("%1 ok").arg(i));
+            EXPECT_FALSE(existsNoFollow(files[i])) << i;
+        } else {
+            EXPECT_EQ(lines[i],
+                      QStringLiteral("%1 fail cannot force the pass to the disk: Input/output error").arg(i));
+            EXPECT_EQ(QFileInfo(files[i]).size(), original.size()) << "left under its own name";
+        }
+    }
+
+    // In a tree, the folder that holds the file whose writes fail stays with it; the rest goes.
+    const QString tree = dir->filePath(QStringLiteral("tree"));
+    for (const char *folder : {"x", "y"}) {
+        for (int i = 0; i < 5; ++i) {
+            QDir().mkpath(tree + QLatin1Char('/') + QLatin1String(folder));
+            make(QStringLiteral("tree/%1/f%2").arg(QLatin1String(folder)).arg(i));
+        }
+    }
+    const QString failing = tree + QStringLiteral("/x/f2");
+    run = runRecorded(*dir, {QStringLiteral("-fsrz"), tree}, {},
+                      {{QStringLiteral("NULLWELL_SYSCALL_FAIL_WRITE_INODE"), inodeOf(failing)}});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(QDir(tree).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("x")});
+    EXPECT_EQ(QDir(tree + QStringLiteral("/x")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("f2")});
+    EXPECT_EQ(readFile(failing), original);
+    EXPECT_TRUE(run.errors.contains(failing + QStringLiteral(": overwrite failed: Input/output error")))
+        << run.errors.toStdString();
+}
+
+TEST(SrmGuard, AStopDuringABatchAnswersEveryFileOfItWhichStaysUnderItsNameWithItsMarks)
+{
+    QString why;
+    const std::unique_ptr<QTemporaryDir> dir = batchingTempDir(why);
+    if (!dir)
+        GTEST_SKIP() << why.toStdString();
+    const QByteArray original(20000, 'S');
+    QStringList files;
+    QByteArray input;
+    // The last one is empty: it has nothing to overwrite, only its removal, which a stop forbids too.
+    for (int i = 0; i < 7; ++i) {
+        files << writeFile(dir->filePath(QStringLiteral("f%1").arg(i)), i < 6 ? original : QByteArray());
+        input += listed(QFile::encodeName(files.last())) + '\0';
+    }
+    // Marks come off for the overwrite and must go back on when the file stays.
+    const bool marked = changeAttributes(files[0], QStringLiteral("+i"));
+    // Stopped at the first write to the fourth file, which goes ahead: the four first files have
+    // begun their first pass, the others have not.
+    const Recorded run =
+        runRecorded(*dir, {QStringLiteral("-fsz"), QStringLiteral("--batch")}, input,
+                    {{QStringLiteral("NULLWELL_SYSCALL_STOP_AT_WRITE_INODE"), inodeOf(files[3])}});
+    const QString marks = attributesOf(files[0]);
+    if (marked)
+        changeAttributes(files[0], QStringLiteral("-i"));
+    EXPECT_EQ(run.exitCode, 1);
+    const QStringList lines = run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 7) << run.output.toStdString();
+    for (int i = 0; i < 7; ++i) {
+        const QString why =
+            i <= 3 ? QStringLiteral("asked to stop while it was being overwritten; left under its own name")
+                   : QStringLiteral("asked to stop before it was overwritten; left as it was");
+        EXPECT_EQ(lines[i], QStringLiteral("%1 fail ").arg(i) + why);
+        EXPECT_TRUE(existsNoFollow(files[i])) << i;
+        if (i > 3) {
+            EXPECT_EQ(readFile(files[i]), i < 6 ? original : QByteArray()) << i;
+        } else {
+            EXPECT_EQ(QFileInfo(files[i]).size(), original.size()) << i;
+        }
+    }
+    if (marked) {
+        EXPECT_TRUE(marks.contains(QLatin1Char('i'))) << marks.toStdString();
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <memory>
 #include <sys/xattr.h>
 
 TEST(SrmTree, AFolderMovedOutOfTheTreeWhileItIsEmptiedStopsTheWalkBeforeAnythingOutsideIsTouched)
@@ -54,4 +56,44 @@ TEST(SrmTree, AFolderMovedOutOfTheTreeWhileItIsEmptiedStopsTheWalkBeforeAnything
         << "the moved folder, emptied of what was chosen, stays where it was put";
     EXPECT_TRUE(QDir(elsewhere + QStringLiteral("/deep")).isEmpty());
     EXPECT_TRUE(QDir(tree + QStringLiteral("/middle")).exists()) << "the walk stopped where it was";
+}
+
+TEST(SrmTree, AnEmptyFolderPutInThePlaceOfAnEmptiedOneBeforeItsRemovalStays)
+{
+    // Removed at once, or once the batch that holds its files has run.
+    for (const bool batching : {false, true}) {
+        QString why;
+        std::unique_ptr<QTemporaryDir> dir =
+            batching ? batchingTempDir(why) : std::make_unique<QTemporaryDir>();
+        if (!dir) {
+            std::printf("[ SKIPPED  ] batching: %s\n", why.toLocal8Bit().constData());
+            continue;
+        }
+        const QString tree = dir->filePath(QStringLiteral("tree"));
+        QDir().mkpath(tree + QStringLiteral("/sub"));
+        writeFile(tree + QStringLiteral("/sub/one"));
+        writeFile(tree + QStringLiteral("/sub/two"));
+        srm::SrmOptions options;
+        options.method = srm::Method::Single;
+        options.force = true;
+        options.recursive = true;
+        srm::SecureEraser eraser(options, nullptr, stderr);
+        eraser.setBatching(batching);
+        // Emptied, the folder moves aside within the tree, and someone's empty folder takes its name.
+        eraser.setHook([&](srm::SecureEraser::Moment moment, const std::string &display) {
+            if (moment != srm::SecureEraser::Moment::BeforeClimb ||
+                QFile::decodeName(display.c_str()) != tree + QStringLiteral("/sub"))
+                return;
+            QFile::rename(tree + QStringLiteral("/sub"), tree + QStringLiteral("/aside"));
+            QDir().mkpath(tree + QStringLiteral("/sub"));
+        });
+        EXPECT_FALSE(eraser.erase(QFile::encodeName(tree).toStdString())) << batching;
+        EXPECT_EQ(eraser.failureReason(),
+                  "was replaced by another entry while it was emptied: the entry now there is left alone")
+            << batching;
+        EXPECT_TRUE(QDir(tree + QStringLiteral("/sub")).exists())
+            << batching << ": the folder put there stays";
+        EXPECT_TRUE(QDir(tree + QStringLiteral("/aside")).isEmpty())
+            << batching << ": emptied of what was chosen";
+    }
 }

@@ -5,9 +5,16 @@
 // With NULLWELL_SYSCALL_SWAP_NAME=<name> and NULLWELL_SYSCALL_SWAP_WITH=<absolute path>, the first
 // open of <name> is preceded by exchanging that path with it: the entry changes at the exact moment
 // the tool opens it, whatever it was (a folder cannot be renamed over).
+// Failures as a disk gives them: with NULLWELL_SYSCALL_FAIL_WRITE_INODE=<inode>, every write to that
+// file fails with EIO; with NULLWELL_SYSCALL_FAIL_SYNCFS_AFTER=<inode>, the first sync of a whole
+// file system after a write to that file fails with EIO and syncs nothing. Each failure is recorded
+// as "failed" with the call's name. With NULLWELL_SYSCALL_STOP_AT_WRITE_INODE=<inode>, the tool is
+// sent SIGTERM (a Stop) at the first write to that file, which then goes ahead.
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -130,12 +137,44 @@ int renameat(int fromFd, const char *from, int toFd, const char *to)
     return result;
 }
 
+static int syncfsArmed;
+
+// Whether fd is the regular file the variable names by its inode.
+static int isNamedFile(int fd, const char *variable)
+{
+    const char *inode = getenv(variable);
+    struct stat info;
+    return inode && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+           (unsigned long long)info.st_ino == strtoull(inode, NULL, 10);
+}
+
+// Whether a write to fd is to fail; arms the failing sync when it is to follow this file's writes,
+// and stops the tool at the write it is to stop at.
+static int writeFails(int fd, size_t length)
+{
+    static int stopped;
+    if (length > 0 && !stopped && isNamedFile(fd, "NULLWELL_SYSCALL_STOP_AT_WRITE_INODE")) {
+        stopped = 1;
+        record("stopped", fd, length, "write");
+        raise(SIGTERM);
+    }
+    if (length > 0 && isNamedFile(fd, "NULLWELL_SYSCALL_FAIL_SYNCFS_AFTER") && syncfsArmed == 0)
+        syncfsArmed = 1;
+    if (length == 0 || !isNamedFile(fd, "NULLWELL_SYSCALL_FAIL_WRITE_INODE"))
+        return 0;
+    record("failed", fd, length, "write");
+    errno = EIO;
+    return 1;
+}
+
 ssize_t write(int fd, const void *data, size_t length)
 {
     NEXT(write);
     struct stat info;
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && fd != logFd)
         record("write", fd, length, NULL);
+    if (fd != logFd && writeFails(fd, length))
+        return -1;
     return next(fd, data, length);
 }
 
@@ -143,6 +182,8 @@ ssize_t pwrite(int fd, const void *data, size_t length, off_t offset)
 {
     NEXT(pwrite);
     record("write", fd, length, NULL);
+    if (writeFails(fd, length))
+        return -1;
     return next(fd, data, length, offset);
 }
 
@@ -150,6 +191,8 @@ ssize_t pwrite64(int fd, const void *data, size_t length, off64_t offset)
 {
     NEXT(pwrite64);
     record("write", fd, length, NULL);
+    if (writeFails(fd, length))
+        return -1;
     return next(fd, data, length, offset);
 }
 
@@ -195,6 +238,12 @@ int sync_file_range(int fd, off64_t offset, off64_t length, unsigned int flags)
 int syncfs(int fd)
 {
     NEXT(syncfs);
+    if (syncfsArmed == 1) {
+        syncfsArmed = 2; // once
+        record("failed", -1, 0, "syncfs");
+        errno = EIO;
+        return -1;
+    }
     const int result = next(fd);
     record(result == 0 ? "syncall" : "syncfailed", -1, 0, NULL);
     return result;
